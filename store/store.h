@@ -1,0 +1,113 @@
+#pragma once
+// The indexed record store: database files holding tables of fixed-width text records,
+// each table with named indexes over one or more columns. Programs reach a table only
+// through these operations, on a TableHandle they pick (1 to 255).
+//
+// Every operation reports failure by throwing StoreError with one of the messages of
+// store_error.h:
+//   handle 0, above 255 or not open; empty file name ........ "Bad file name or number"
+//   OpenTable on a handle in use ............................ "File already open"
+//   column numeric or narrower than described; a record whose
+//   length is not the table's record length ................. "Type mismatch"
+//   SetIndex/DeleteIndex with a name that matches no index .. "Index not found"
+//   SeekGreaterOrEqual while the null index is current ...... "Invalid operation on NULL index"
+//   Read/Update/DeleteRecord with no current record ......... "No current record"
+//   damaged, truncated, empty or foreign database file ...... "Database needs repair"
+//   memory exhausted ........................................ "Insufficient ISAM buffers"
+//   disk full ............................................... "Disk full"
+//
+// Names of tables, columns and indexes are matched without regard to letter case.
+// Values are stored without trailing blanks and read back padded to their column width.
+// Every index key compares in the text order of TextCompare; records with equal keys
+// keep a stable order (the order in which they were inserted).
+//
+// Durability: InsertRecord, UpdateRecord, DeleteRecord, CreateIndex and DeleteIndex are
+// on disk when they return (outside bulk insert mode), so a kill a moment later loses
+// nothing. A kill at any moment leaves a file that opens.
+//
+// Several programs may open the same file at once: each operation sees the file as it
+// was either before or after another program's change, never half of it.
+//
+// Choices this store makes where the interface leaves them open:
+//   - After OpenTable the null index (storage order) is current and no record is current;
+//     AtEnd and AtBeginning are both clear.
+//   - After SetIndex no record is current and both flags are clear; MoveNext then acts
+//     as MoveFirst, MovePrevious as MoveLast.
+//   - InsertRecord and UpdateRecord leave the record just written current, at its place
+//     in the current index's order, with both flags clear.
+//   - MoveFirst and MoveLast on an empty table set AtEnd and leave AtBeginning clear.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/store_error.h"
+#include "store/table_descriptor.h"
+
+namespace qrvn {
+
+using TableHandle = int;
+
+// Opens table tableName of database file fileName under handle. A missing file is
+// created (atomically: the file appears complete or not at all), and a missing table
+// with the described columns in order. An existing table's columns are checked by name:
+// a column that is missing, numeric or narrower than described gives "Type mismatch";
+// a wider text column is accepted (values are cut to the described width when read).
+void OpenTable(const std::string& fileName, const std::string& tableName, TableHandle handle,
+               const TableDescriptor& layout);
+
+// Writes every change and closes the table; the file closes with its last open table.
+void CloseTable(TableHandle handle);
+// Closes every open table of the program. Never throws.
+void CloseAll();
+
+void SetIndex(TableHandle handle, const std::string& indexName);
+// The current index's name as it was created; the empty text for the null index.
+std::string GetIndex(TableHandle handle);
+
+// Moves as an ISAM table does (see the contract above and the flags below).
+//   MoveFirst/MoveLast: first/last record current, both flags clear; empty table: AtEnd.
+//   MoveNext: next record; from the last record AtEnd is set. With AtEnd set nothing
+//     changes; with AtBeginning set (or no position yet) it acts as MoveFirst. After
+//     DeleteRecord it makes current the record that followed the deleted one.
+//   MovePrevious: the mirror image.
+void MoveFirst(TableHandle handle);
+void MoveLast(TableHandle handle);
+void MoveNext(TableHandle handle);
+void MovePrevious(TableHandle handle);
+bool AtEnd(TableHandle handle);
+bool AtBeginning(TableHandle handle);
+
+// keys stand for the current index's leading columns, in order (at least one, at most
+// as many as the index has columns); each is cut to its column's width. Positions on
+// the first record whose leading columns are at or after the keys; if there is none,
+// no record is current, AtEnd is set and AtBeginning clear.
+void SeekGreaterOrEqual(TableHandle handle, const std::vector<std::string>& keys);
+
+// record must be the table's record length already ("Type mismatch" otherwise); it
+// receives the current record, each column padded with blanks to its width.
+void ReadRecord(TableHandle handle, std::string& record);
+void InsertRecord(TableHandle handle, const std::string& record);
+void UpdateRecord(TableHandle handle, const std::string& record);
+// Removes the current record; none is current afterwards (see MoveNext/MovePrevious).
+void DeleteRecord(TableHandle handle);
+std::uint32_t RecordCount(TableHandle handle);
+
+void CreateIndex(TableHandle handle, const std::string& indexName, bool unique,
+                 const std::vector<std::string>& columnNames);
+void DeleteIndex(TableHandle handle, const std::string& indexName);
+
+// Bulk insert mode, for building a table from nothing: until CloseTable or CloseAll,
+// inserts are grouped and written many at a time. A kill loses at most the rows of the
+// group being written and still leaves a file that opens.
+void BeginBulkInsert(TableHandle handle);
+
+// -1, 0 or +1 as a sorts before, equal to or after b in the text order: trailing blanks
+// dropped; an empty text first; a text before every longer text that begins with it;
+// characters rank codes 0-64, then 91-96, then 123-127, then the letters A-Z with each
+// small letter ranking with its capital, then codes 128-255 in code order. Only the
+// first 255 characters of each take part.
+int TextCompare(std::string_view a, std::string_view b);
+
+}  // namespace qrvn

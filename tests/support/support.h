@@ -1,0 +1,76 @@
+#pragma once
+// Helpers shared by the tests: scratch folders, running the real programs as processes,
+// and driving a program in a real terminal (tmux at 80x25).
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qrvn::testing {
+
+// The folder holding the built programs and the import files (the ready directory).
+std::filesystem::path ProgramDir();
+
+// A fresh folder under the system's temporary folder, removed with everything in it
+// when the object goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Copies a built program (e.g. "QRVS") into dir, so that it finds its files there.
+std::filesystem::path CopyProgram(const std::string& name, const std::filesystem::path& dir);
+
+struct ProcessResult {
+    int exitCode = -1;   // the exit status, or 128 + signal number when killed
+    std::string out;
+    std::string err;
+    bool timedOut = false;
+};
+
+// Runs program with args in folder cwd, feeding input on standard input (then closing
+// it); standard output and error are pipes, so the program sees no terminal. Killed
+// after timeout.
+ProcessResult RunProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& cwd, const std::string& input = "",
+                         std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// A program running in a detached tmux session of its own (80 columns, 25 rows).
+class TmuxSession {
+public:
+    // Starts commandLine (run by the shell of tmux) in folder cwd.
+    TmuxSession(const std::string& commandLine, const std::filesystem::path& cwd);
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // Sends keys as tmux send-keys takes them ("Enter", "C-s", "M-n", "F10"...).
+    void SendKeys(const std::vector<std::string>& keys);
+    // Sends text literally, character by character.
+    void SendText(const std::string& text);
+    // The 25 screen rows, each without trailing blanks.
+    std::vector<std::string> Screen();
+    // The screen as one text, rows joined by newlines.
+    std::string ScreenText();
+    // Waits until the screen shows text; false on timeout.
+    bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits until the program has ended (the pane shows it dead); false on timeout.
+    bool WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The ended program's exit status, valid after WaitForExit returned true.
+    int ExitStatus();
+
+private:
+    std::string tmux(const std::vector<std::string>& args);
+    std::string name_;
+};
+
+}  // namespace qrvn::testing
