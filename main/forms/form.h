@@ -1,0 +1,126 @@
+#pragma once
+// The terminal-free form model: one window described as data (controls addressed by
+// name, tab order, menu tree with Ctrl shortcuts), its texts, focus and events. The
+// terminal layer draws this model and turns keys and mouse into the input calls below;
+// tests make the same calls directly.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qrvn::forms {
+
+enum class ControlKind { Label, TextBox, Button };
+
+struct ControlSpec {
+    std::string name;
+    ControlKind kind = ControlKind::Label;
+    int row = 0;  // relative to the client area (below title bar and menu bar)
+    int column = 0;
+    int height = 1;
+    int width = 1;
+    int tabIndex = 0;
+    bool tabStop = false;
+    bool framed = false;  // text boxes: a single-line frame, text on the middle row
+    std::string text;     // caption (labels, buttons: '&' marks the access letter) or initial text
+};
+
+struct MenuItemSpec {
+    std::string name;
+    std::string caption;  // item name, then a tab and the key name when it has a shortcut
+    char shortcut = 0;    // 'A'..'Z' for Ctrl+letter, 0 for none
+    std::vector<MenuItemSpec> items;  // a submenu; an item with one does nothing itself
+};
+
+struct WindowSpec {
+    std::string name;
+    std::string caption;
+    int row = 0;  // zero-based screen position of the top-left corner
+    int column = 0;
+    int height = 0;  // frame included
+    int width = 0;
+    std::vector<ControlSpec> controls;  // in the order the window defines them
+    std::vector<MenuItemSpec> menuBar;
+};
+
+enum class Event { Load, Pressed, Chosen, TextChanged };
+
+// One row of the window's binding table: the event of a control, menu item or the
+// window itself (source is its name) runs the command.
+struct Binding {
+    std::string source;
+    Event event;
+    std::function<void()> command;
+};
+
+inline constexpr int ButtonsOk = 0;
+inline constexpr int ButtonsYesNo = 4;
+inline constexpr int AnswerOk = 1;
+inline constexpr int AnswerYes = 6;
+inline constexpr int AnswerNo = 7;
+
+// Modal dialogs and the terminal itself. The terminal layer shows the dialogs on screen;
+// tests answer them from a script.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Set 0: "OK" (ENTER or Esc return 1). Set 4: "&Yes"/"&No", focus on Yes, Esc ignored.
+    // CR LF in message starts a new line. An empty title leaves the title empty.
+    virtual int MessageBox(const std::string& message, int buttons, const std::string& title) = 0;
+    // An empty one-line field, "OK" (ENTER) returns the typed text, "Cancel" (Esc) the
+    // empty text.
+    virtual std::string InputBox(const std::string& prompt, const std::string& title) = 0;
+    // Gives the terminal to another program while run() runs, then takes it back and
+    // redraws. Without a terminal it simply calls run().
+    virtual void LendTerminal(const std::function<void()>& run) { run(); }
+};
+
+class Form {
+public:
+    Form(WindowSpec spec, std::vector<Binding> bindings, Dialogs& dialogs);
+
+    // ---- What the program calls ----
+    // Replaces the text box's text; when it differs, raises the box's text-changed event
+    // before returning.
+    void SetText(const std::string& control, const std::string& text);
+    // The box's current text exactly as shown.
+    std::string GetText(const std::string& control) const;
+    int MessageBox(const std::string& message, int buttons, const std::string& title = "");
+    std::string InputBox(const std::string& prompt, const std::string& title = "");
+    void LendTerminal(const std::function<void()>& run);
+    void ShowWindow();
+    bool Visible() const;
+    // Marks the program as ended: no further events are delivered; the runner closes
+    // every open file and ends the process.
+    void EndProgram();
+    bool Ended() const;
+
+    // ---- Input, from the terminal layer or from tests ----
+    void Load();                                // raises load
+    void Press(const std::string& button);      // raises pressed
+    void Choose(const std::string& menuItem);   // leaf items raise chosen; others do nothing
+    bool CtrlKey(char letter);                  // Ctrl+letter shortcut; true when an item took it
+    bool AltKey(char letter);                   // access letter of a button; true when one took it
+    void Focus(const std::string& control);     // text boxes and buttons
+    const std::string& Focused() const;
+    void TabNext();
+    void TabPrevious();
+    // Editing of the focused text box at its caret; each change raises text changed.
+    void Type(const std::string& text);
+    void Backspace();
+    void DeleteForward();
+    void CaretLeft();
+    void CaretRight();
+    void CaretHome();
+    void CaretEnd();
+    std::size_t Caret() const;
+
+    const WindowSpec& Spec() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace qrvn::forms
