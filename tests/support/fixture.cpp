@@ -1,0 +1,40 @@
+#include "tests/support/fixture.h"
+
+#include "store/store.h"
+#include "store/zip_table.h"
+
+namespace qrvn::testing {
+
+namespace {
+
+constexpr TableHandle FixtureHandle = 1;
+
+// "ZIP|ST|CITY|AC" into a record; fields beyond the fourth are ignored.
+ZipCodeRecord RecordOf(const std::string& row) {
+    static const ZipField order[] = {ZipField::ZipCode, ZipField::State, ZipField::City, ZipField::AreaCode};
+    ZipCodeRecord record;
+    std::size_t start = 0;
+    for (ZipField field : order) {
+        const std::size_t bar = row.find('|', start);
+        const std::size_t length = (bar == std::string::npos) ? std::string::npos : bar - start;
+        record.Set(field, std::string_view(row).substr(start, length));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    return record;
+}
+
+}  // namespace
+
+void MakeZipDatabase(const std::filesystem::path& file, const std::vector<std::string>& rows, bool withIndexes) {
+    OpenTable(file.string(), ZipTableName, FixtureHandle, ZipTableDescriptor());
+    for (const std::string& row : rows) InsertRecord(FixtureHandle, RecordOf(row).Bytes());
+    if (withIndexes) {
+        for (const IndexDefinition& index : GeneratorIndexes()) {
+            CreateIndex(FixtureHandle, index.name, false, index.columns);
+        }
+    }
+    CloseAll();
+}
+
+}  // namespace qrvn::testing
