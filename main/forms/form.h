@@ -74,6 +74,10 @@ public:
     // Gives the terminal to another program while run() runs, then takes it back and
     // redraws. Without a terminal it simply calls run().
     virtual void LendTerminal(const std::function<void()>& run) { run(); }
+    // The visible window changed while a command runs (a text set, the window shown).
+    // The terminal layer redraws at once, so that a text set during a long command (a
+    // progress text) is seen before the command ends. Without a terminal, nothing.
+    virtual void WindowChanged() {}
 };
 
 class Form {
@@ -102,8 +106,12 @@ public:
     void Choose(const std::string& menuItem);   // leaf items raise chosen; others do nothing
     bool CtrlKey(char letter);                  // Ctrl+letter shortcut; true when an item took it
     bool AltKey(char letter);                   // access letter of a button; true when one took it
-    void Focus(const std::string& control);     // text boxes and buttons
+    // Text boxes and buttons, tab stop or not; a text box gets its caret at the end of
+    // its text. Labels take no focus: focusing one changes nothing.
+    void Focus(const std::string& control);
     const std::string& Focused() const;
+    // Tab order: ascending tab index over the tab stops, wrapping around; from a control
+    // outside it, the next stop after its tab index.
     void TabNext();
     void TabPrevious();
     // Editing of the focused text box at its caret; each change raises text changed.
@@ -114,7 +122,10 @@ public:
     void CaretRight();
     void CaretHome();
     void CaretEnd();
+    // Byte offset of the caret in the focused text box (0 when a button has the focus).
     std::size_t Caret() const;
+    // Puts the caret of the focused text box at byte offset position, clamped to its text.
+    void PlaceCaret(std::size_t position);
 
     const WindowSpec& Spec() const;
 
