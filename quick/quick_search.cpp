@@ -1,0 +1,84 @@
+#include "quick/quick_search.h"
+
+#include <sys/stat.h>
+
+#include "quick/command_text.h"
+#include "quick/database_path.h"
+#include "quick/pages.h"
+#include "store/store.h"
+#include "store/zip_table.h"
+
+namespace qrvn::quick {
+
+namespace {
+
+constexpr TableHandle QuickHandle = 1;
+
+bool IsOrdinaryFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void ShowMissingDatabase(Console& console, const std::string& databasePath) {
+    console.SoundBell();
+    console.WriteLine();
+    console.WriteLine(databasePath + " can not be located.");
+    console.WriteLine();
+}
+
+// Lists the rows from the current position for as long as their city begins with the
+// search city (compared in the store's text order), whatever their state. A full page
+// waits for a key and starts a new page. Off a terminal the listing is one long page:
+// no prompt, no wait and no header after the first.
+void ListMatches(Console& console, const SearchText& search) {
+    const std::size_t matchLength = search.city.size();
+    int lineCounter = HeaderLastRow;
+    ZipCodeRecord record;
+    while (!AtEnd(QuickHandle)) {
+        ReadRecord(QuickHandle, record.Bytes());
+        const std::string city = record.Get(ZipField::City);
+        if (TextCompare(std::string_view(city).substr(0, matchLength), search.city) != 0) {
+            ShowNoMoreMatches(console);
+            break;
+        }
+        ShowRow(console, record);
+        if (++lineCounter >= ListingLastRow) {
+            if (console.ShowsPages()) {
+                ShowPrompt(console);
+                console.WaitForKey();
+                ShowPageHeader(console, search);
+            }
+            lineCounter = HeaderLastRow;
+        }
+        MoveNext(QuickHandle);
+    }
+}
+
+}  // namespace
+
+void QuickSearch(const std::string& commandText, Console& console) {
+    if (commandText.find('?') != std::string::npos) {
+        ShowUsage(console);
+        return;
+    }
+    const std::string databasePath = DatabasePathBeside(ProgramPath());
+    if (!IsOrdinaryFile(databasePath)) {
+        ShowMissingDatabase(console, databasePath);
+        return;
+    }
+    OpenTable(databasePath, "Qorvinfo", QuickHandle, ZipTableDescriptor());
+    const std::optional<SearchText> search = ParseSearchText(commandText);
+    if (!search) {
+        ShowUsage(console);
+        CloseAll();
+        return;
+    }
+    ShowPageTop(console, *search);
+    SetIndex(QuickHandle, "State");
+    SeekGreaterOrEqual(QuickHandle, {search->state, search->city});
+    ShowColumnHeader(console);
+    ListMatches(console, *search);
+    CloseAll();
+}
+
+}  // namespace qrvn::quick

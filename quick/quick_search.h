@@ -1,0 +1,16 @@
+#pragma once
+// The quick-search command from its command text to its last line: the usage text, the
+// database check, the seek and the paged listing of the matching rows.
+
+#include <string>
+
+#include "quick/console.h"
+
+namespace qrvn::quick {
+
+// Runs the command on its command text (see CommandText), writing to console.
+// Returns on every way out of its own (usage, missing database, end of the listing);
+// a failing store operation throws StoreError.
+void QuickSearch(const std::string& commandText, Console& console);
+
+}  // namespace qrvn::quick

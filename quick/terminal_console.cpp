@@ -1,0 +1,101 @@
+#include "quick/terminal_console.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace qrvn::quick {
+
+namespace {
+
+// The terminal's settings while a key is awaited. Signal handlers read them, so they
+// live at file scope and are set before any handler is installed.
+int keyboard = -1;
+termios lineInput{};    // the settings found: restored on every way out of the wait
+termios singleKeys{};   // no line editing, no echo, a read ends after one key
+
+constexpr int EndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+void RestoreLineInput() { tcsetattr(keyboard, TCSANOW, &lineInput); }
+
+void Install(int signalNumber, void (*handler)(int), struct sigaction* previous = nullptr) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, previous);
+}
+
+// An ending signal: put the terminal back, then let the signal end the program as it
+// would have (it is delivered again once this handler returns).
+void OnEndingSignal(int signalNumber) {
+    RestoreLineInput();
+    Install(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+// Ctrl+Z: put the terminal back and stop; OnContinue takes up single keys again.
+void OnStop(int) {
+    RestoreLineInput();
+    Install(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+}
+
+void OnContinue(int) {
+    tcsetattr(keyboard, TCSANOW, &singleKeys);
+    Install(SIGTSTP, OnStop);
+}
+
+void ReadOneKey() {
+    // An escape sequence (an arrow key, a function key) arrives at once: one read takes
+    // all of it, so it counts as the one key it is.
+    char key[32];
+    while (read(keyboard, key, sizeof key) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+void TerminalConsole::ClearScreen() { Write("\x1b[H\x1b[2J"); }
+
+void TerminalConsole::PlaceCursor(int row, int column) {
+    Write("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+}
+
+void TerminalConsole::SoundBell() { Write("\a"); }
+
+void TerminalConsole::WaitForKey() {
+    std::fflush(stdout);
+    keyboard = open("/dev/tty", O_RDONLY | O_CLOEXEC);
+    if (keyboard < 0) return;  // no terminal to read a key from: no one to wait for
+    if (tcgetattr(keyboard, &lineInput) != 0) {
+        close(keyboard);
+        return;
+    }
+    singleKeys = lineInput;
+    singleKeys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    singleKeys.c_cc[VMIN] = 1;
+    singleKeys.c_cc[VTIME] = 0;
+
+    struct sigaction previousEnding[std::size(EndingSignals)];
+    struct sigaction previousStop, previousContinue;
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) Install(EndingSignals[i], OnEndingSignal, &previousEnding[i]);
+    Install(SIGTSTP, OnStop, &previousStop);
+    Install(SIGCONT, OnContinue, &previousContinue);
+
+    tcsetattr(keyboard, TCSANOW, &singleKeys);
+    ReadOneKey();
+    RestoreLineInput();
+
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) sigaction(EndingSignals[i], &previousEnding[i], nullptr);
+    sigaction(SIGTSTP, &previousStop, nullptr);
+    sigaction(SIGCONT, &previousContinue, nullptr);
+    close(keyboard);
+    keyboard = -1;
+}
+
+}  // namespace qrvn::quick
