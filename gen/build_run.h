@@ -1,0 +1,19 @@
+#pragma once
+// The generator's run: asks for YES, then deletes any QRVN.DBZ in the current
+// directory, creates the zip code table, inserts one row per line of QRVN1.DAT to
+// QRVN5.DAT (while it has no index), and builds the indexes ZIP, STATE and AreaCode.
+// A key pressed during the import asks "Quit?"; an answer with a Y in it ends the run
+// there.
+
+#include "gen/console.h"
+
+namespace qrvn {
+
+// Runs to the end of the run: the answer was not YES (nothing touched), the user quit
+// during the import (the table holds the rows so far and no index), or the database is
+// built. Every table is closed and the cursor is on row 23, column 1 when it returns.
+// A failure (RunError: a missing import file, a line that cannot be parsed; StoreError)
+// is thrown with the table still open as it was; the caller closes it.
+void RunGenerator(Console& console);
+
+}  // namespace qrvn

@@ -1,0 +1,84 @@
+#pragma once
+// The generator's console: an 80-column text screen addressed by row and column (row 1,
+// column 1 at the top left), with typed answers and key presses.
+//
+// On a terminal (standard input and output both terminals) positions and clearing are
+// ANSI sequences, answers are typed lines and a key press can be taken during the run.
+// Off a terminal nothing but the texts is written (no control codes; a text placed at a
+// position simply follows the previous output), answers are lines read from standard
+// input, and no key press ever waits.
+//
+// Output is buffered; Flush writes it out. Input flushes before it shows its prompt.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "gen/terminal_keyboard.h"
+
+namespace qrvn {
+
+// A number as the console writes it: a blank in place of a plus sign (a minus sign for
+// a negative number), the decimal digits, one trailing blank. 42 gives " 42 ".
+std::string FormatNumber(std::int64_t number);
+
+class Console {
+public:
+    // Works on standard input and output; a terminal when both are terminals.
+    Console();
+    // Flushes and leaves the terminal's keyboard as it was at the start.
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    bool IsTerminal() const { return keyboard_ != nullptr; }
+
+    void ClearScreen();
+    void Locate(int row, int column);
+    void Print(std::string_view text);
+    void PrintLine(std::string_view text);
+
+    // Shows prompt exactly as given and reads the typed line; blanks before and after it
+    // are removed. The end of input gives what was typed before it (the empty text when
+    // nothing). Afterwards the cursor is at the start of the next line.
+    std::string Input(std::string_view prompt);
+
+    // Takes a waiting key press; false when none waits (always false off a terminal).
+    bool TakeKeyPress();
+
+    // Prints label followed by FormatNumber(count) at row, column, ending the line: a
+    // counter that changes often. Only some of the counts are written: on a terminal at
+    // most one per frame (ShowCountFrame), off a terminal every ShowCountStep-th; the
+    // latest count is always written before any other output, before a prompt and by
+    // Flush, so the count on the screen is right whenever anything else appears.
+    void ShowCount(int row, int column, std::string_view label, std::int64_t count);
+
+    // Writes out everything, the latest count included.
+    void Flush();
+
+    static constexpr std::chrono::milliseconds ShowCountFrame{20};
+    static constexpr std::int64_t ShowCountStep = 1000;
+
+private:
+    struct Count {
+        int row;
+        int column;
+        std::string label;
+        std::int64_t value;
+    };
+
+    void Write(std::string_view text);
+    void WriteLatestCount();
+    void WriteOut();
+    std::string ReadTypedLine();
+
+    std::unique_ptr<TerminalKeyboard> keyboard_;
+    std::string output_;
+    Count latestCount_{};
+    bool countWaiting_ = false;  // latestCount_ is not written yet
+    std::chrono::steady_clock::time_point countShownAt_{};
+};
+
+}  // namespace qrvn

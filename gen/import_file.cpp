@@ -1,0 +1,74 @@
+#include "gen/import_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "gen/run_error.h"
+
+namespace qrvn {
+
+namespace {
+
+constexpr std::size_t ReadChunk = 1 << 16;
+
+constexpr char LineFeed = '\n';
+constexpr char CarriageReturn = '\r';
+
+}  // namespace
+
+std::string ImportFileName(int number) { return "QRVN" + std::to_string(number) + ".DAT"; }
+
+ImportLineReader::ImportLineReader(const std::string& fileName) : buffer_(ReadChunk) {
+    fd_ = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw RunError(errno == ENOENT ? RunMessage::FileNotFound : std::strerror(errno));
+}
+
+ImportLineReader::~ImportLineReader() { close(fd_); }
+
+int ImportLineReader::Peek() {
+    if (next_ == filled_) {
+        ssize_t got;
+        do {
+            got = read(fd_, buffer_.data(), buffer_.size());
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) throw RunError(std::strerror(errno));
+        next_ = 0;
+        filled_ = static_cast<std::size_t>(got);
+        if (got == 0) return -1;
+    }
+    return static_cast<unsigned char>(buffer_[next_]);
+}
+
+void ImportLineReader::SkipToLineStart() {
+    int c;
+    while ((c = Peek()) == '\0') ++next_;
+    if (lineEndMayTakeLineFeed_ && c == LineFeed) {
+        ++next_;
+        while (Peek() == '\0') ++next_;
+    }
+    lineEndMayTakeLineFeed_ = false;
+}
+
+bool ImportLineReader::AtEnd() {
+    SkipToLineStart();
+    return Peek() < 0;
+}
+
+void ImportLineReader::ReadLine(std::string& line) {
+    line.clear();
+    SkipToLineStart();
+    for (int c; (c = Peek()) >= 0;) {
+        ++next_;
+        if (c == '\0') continue;
+        if (c == CarriageReturn && (line.empty() || line.back() != LineFeed)) {
+            lineEndMayTakeLineFeed_ = true;
+            return;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+}  // namespace qrvn
