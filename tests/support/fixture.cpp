@@ -9,7 +9,8 @@ namespace {
 
 constexpr TableHandle FixtureHandle = 1;
 
-// "ZIP|ST|CITY|AC" into a record; fields beyond the fourth are ignored.
+}  // namespace
+
 ZipCodeRecord RecordOf(const std::string& row) {
     static const ZipField order[] = {ZipField::ZipCode, ZipField::State, ZipField::City, ZipField::AreaCode};
     ZipCodeRecord record;
@@ -23,8 +24,6 @@ ZipCodeRecord RecordOf(const std::string& row) {
     }
     return record;
 }
-
-}  // namespace
 
 void MakeZipDatabase(const std::filesystem::path& file, const std::vector<std::string>& rows, bool withIndexes) {
     OpenTable(file.string(), ZipTableName, FixtureHandle, ZipTableDescriptor());

@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "store/zip_table.h"
+
 namespace qrvn::testing {
+
+// The record that the row "ZIP|ST|CITY|AC" gives: a missing field is empty, every field
+// is cut or blank-filled to its column's width, fields beyond the fourth are ignored.
+ZipCodeRecord RecordOf(const std::string& row);
 
 // Creates the database file `file` holding the zip code table with one record per row,
 // in the given order. Each row is "ZIP|ST|CITY|AC"; a field that is missing is empty,

@@ -209,4 +209,11 @@ int TmuxSession::ExitStatus() {
     return code;
 }
 
+std::pair<int, int> TmuxSession::Cursor() {
+    std::istringstream place(tmux({"display-message", "-p", "-t", name_, "#{cursor_y} #{cursor_x}"}));
+    int row = -1, column = -1;
+    place >> row >> column;
+    return {row + 1, column + 1};
+}
+
 }  // namespace qrvn::testing

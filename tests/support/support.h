@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qrvn::testing {
@@ -67,6 +68,8 @@ public:
     bool WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The ended program's exit status, valid after WaitForExit returned true.
     int ExitStatus();
+    // Where the cursor is: row and column, counted from 1 at the top left.
+    std::pair<int, int> Cursor();
 
 private:
     std::string tmux(const std::vector<std::string>& args);
