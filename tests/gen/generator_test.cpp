@@ -1,0 +1,145 @@
+// QRVNGEN as a process off a terminal, in a scratch folder with import files of its own.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "store/store.h"
+#include "store/zip_table.h"
+#include "tests/gen/gen_files.h"
+#include "tests/support/fixture.h"
+#include "tests/support/support.h"
+
+namespace qrvn {
+namespace {
+
+using testing::FileBytes;
+using testing::NumberedRows;
+using testing::ScratchDir;
+
+const std::string FirstScreen =
+    "Quorvane Database Generation Utility v1.0  06/14/93\n"
+    "\n"
+    "Only run this program to initially create the Quorvane zip code database.\n"
+    "\n"
+    "Type YES in capital letters to run this program. \n";
+
+const std::string IndexScreen =
+    "Flushing buffers . . .\n"
+    "Generating Zip Index ......... 1 of 3\n"
+    "Generating State Index ....... 2 of 3\n"
+    "Generating Area Code Index ... 3 of 3\n"
+    "Flushing Buffers ... Please wait . . .\n"
+    "-- End --\n";
+
+std::vector<std::string> RecordsOf(const std::vector<std::vector<std::string>>& files) {
+    std::vector<std::string> records;
+    for (const auto& file : files) {
+        for (const std::string& row : file) records.push_back(testing::RecordOf(row).Bytes());
+    }
+    return records;
+}
+
+testing::ProcessResult RunGenerator(const ScratchDir& dir, const std::string& answer) {
+    return testing::RunProcess(testing::CopyProgram("QRVNGEN", dir.Path()), {}, dir.Path(), answer);
+}
+
+TEST(Generator, AnyAnswerButYesTouchesNothing) {
+    for (const std::string answer : {"yes\n", "Yes\n", "\n", "", "YES!\n", "Y E S\n", "YESS\n"}) {
+        ScratchDir dir;
+        testing::WriteImportFiles(dir.Path(), {NumberedRows(0, 2), {}, {}, {}, {}});
+        const testing::ProcessResult run = RunGenerator(dir, answer);
+        EXPECT_EQ(run.exitCode, 0) << answer;
+        EXPECT_EQ(run.out, FirstScreen) << answer;
+        EXPECT_FALSE(std::filesystem::exists(dir / DatabaseFileName)) << answer;
+    }
+}
+
+TEST(Generator, AnExistingDatabaseIsDeletedOnlyAfterYes) {
+    ScratchDir dir;
+    testing::WriteImportFiles(dir.Path(), {NumberedRows(0, 3), {}, {}, {}, {}});
+    testing::MakeZipDatabase(dir / DatabaseFileName, {"99999|ZZ|OLD ROW|999"});
+    const std::string before = FileBytes(dir / DatabaseFileName);
+
+    EXPECT_EQ(RunGenerator(dir, "yes\n").exitCode, 0);
+    EXPECT_TRUE(FileBytes(dir / DatabaseFileName) == before);
+
+    EXPECT_EQ(RunGenerator(dir, "YES\n").exitCode, 0);
+    EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, "ZIP"), RecordsOf({NumberedRows(0, 3)}));
+}
+
+TEST(Generator, BuildsAfterYesWithBlanksShowingEveryStepInOrder) {
+    // 1203 lines and an empty file: the count is thinned to every thousandth line and the
+    // last of each file, and runs on across the files.
+    const std::vector<std::vector<std::string>> files = {
+        NumberedRows(0, 1200), NumberedRows(1200, 2), {}, NumberedRows(1202, 1), NumberedRows(1203, 3)};
+    ScratchDir dir;
+    testing::WriteImportFiles(dir.Path(), files);
+    const testing::ProcessResult run = RunGenerator(dir, "  YES  \n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, FirstScreen +
+                           "Generating the Database - Please Wait . . .\n"
+                           "Importing:  QRVN1.DAT\n"
+                           "Processing:   1000 \n"
+                           "Processing:   1200 \n"
+                           "Importing:  QRVN2.DAT\n"
+                           "Processing:   1202 \n"
+                           "Importing:  QRVN3.DAT\n"
+                           "Importing:  QRVN4.DAT\n"
+                           "Processing:   1203 \n"
+                           "Importing:  QRVN5.DAT\n"
+                           "Processing:   1206 \n" +
+                           IndexScreen);
+    const std::vector<std::string> records = RecordsOf(files);
+    EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, ""), records);
+    EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, "ZIP"), records);
+}
+
+struct Failure {
+    const char* name;
+    std::vector<std::vector<std::string>> files;  // written as QRVN1.DAT, QRVN2.DAT, ...
+    std::string message;
+    std::string outputEnd;  // the last count shown is the line that failed
+    std::size_t rowsKept;
+};
+
+TEST(Generator, AFailureEndsTheRunLeavingTheRowsWithoutIndex) {
+    std::vector<std::string> twentyFields = NumberedRows(10, 1);
+    for (int i = 5; i <= 20; ++i) twentyFields[0] += "|F" + std::to_string(i);
+    const std::vector<Failure> failures = {
+        {"a missing import file", {NumberedRows(0, 4), NumberedRows(4, 2)}, "File not found",
+         "Processing:   6 \nImporting:  QRVN3.DAT\n", 6},
+        {"twenty fields", {NumberedRows(0, 4), twentyFields}, "Subscript out of range",
+         "Importing:  QRVN2.DAT\nProcessing:   5 \n", 4},
+    };
+    for (const Failure& failure : failures) {
+        ScratchDir dir;
+        testing::WriteImportFiles(dir.Path(), failure.files);
+        const testing::ProcessResult run = RunGenerator(dir, "YES\n");
+        EXPECT_EQ(run.exitCode, 1) << failure.name;
+        EXPECT_EQ(run.err, failure.message + "\n") << failure.name;
+        EXPECT_TRUE(run.out.ends_with(failure.outputEnd)) << failure.name << ": " << run.out;
+        EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, "").size(), failure.rowsKept) << failure.name;
+        EXPECT_EQ(testing::SetIndexFailure(dir / DatabaseFileName, "ZIP"), "Index not found") << failure.name;
+    }
+}
+
+TEST(Generator, AnUnscrambledLineIsAnIllegalFunctionCall) {
+    ScratchDir dir;
+    testing::WriteImportFiles(dir.Path(), {NumberedRows(0, 2), {}, {}, {}, {}});
+    {
+        std::ofstream appended(dir / "QRVN1.DAT", std::ios::binary | std::ios::app);
+        appended << "10002|MI|PLAIN TEXT|269\r\n";
+    }
+    const testing::ProcessResult run = RunGenerator(dir, "YES\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Illegal function call\n");
+    EXPECT_TRUE(run.out.ends_with("Processing:   3 \n")) << run.out;
+    EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, ""), RecordsOf({NumberedRows(0, 2)}));
+}
+
+}  // namespace
+}  // namespace qrvn
