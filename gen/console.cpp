@@ -57,7 +57,13 @@ std::string Console::Input(std::string_view prompt) {
     return TrimBlanks(typed);
 }
 
-bool Console::TakeKeyPress() { return IsTerminal() && keyboard_->TakeKeyPress(); }
+bool Console::TakeKeyPress() {
+    if (!IsTerminal()) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - keyboardLookedAt_ < KeyPollInterval) return false;
+    keyboardLookedAt_ = now;
+    return keyboard_->TakeKeyPress();
+}
 
 void Console::ShowCount(int row, int column, std::string_view label, std::int64_t count) {
     latestCount_.row = row;

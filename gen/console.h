@@ -46,6 +46,8 @@ public:
     std::string Input(std::string_view prompt);
 
     // Takes a waiting key press; false when none waits (always false off a terminal).
+    // The keyboard is looked at no more than once per KeyPollInterval, since each look
+    // costs a system call: a key press is noticed at most that much later.
     bool TakeKeyPress();
 
     // Prints label followed by FormatNumber(count) at row, column, ending the line: a
@@ -60,6 +62,7 @@ public:
 
     static constexpr std::chrono::milliseconds ShowCountFrame{20};
     static constexpr std::int64_t ShowCountStep = 1000;
+    static constexpr std::chrono::milliseconds KeyPollInterval{5};
 
 private:
     struct Count {
@@ -79,6 +82,7 @@ private:
     Count latestCount_{};
     bool countWaiting_ = false;  // latestCount_ is not written yet
     std::chrono::steady_clock::time_point countShownAt_{};
+    std::chrono::steady_clock::time_point keyboardLookedAt_{};
 };
 
 }  // namespace qrvn
