@@ -1,0 +1,270 @@
+// Keys and clicks turned into model calls: the key decoder, the menu walk, the window's
+// keys and clicks, and the dialogs' keys.
+
+#include <gtest/gtest.h>
+
+#include <curses.h>
+
+#include <string>
+#include <vector>
+
+#include "main/forms/dialog_box.h"
+#include "main/forms/keys.h"
+#include "main/forms/window_input.h"
+#include "main/window/frm_main.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace qrvn::forms {
+namespace {
+
+RawKey Char(int code) { return RawKey{code, false}; }
+RawKey Function(int code) { return RawKey{code, true}; }
+
+std::vector<Key> Decode(const std::vector<RawKey>& inputs, bool pauseAtEnd = true) {
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    for (const RawKey& raw : inputs)
+        if (const std::optional<Key> key = decoder.Feed(raw)) keys.push_back(*key);
+    if (pauseAtEnd)
+        if (const std::optional<Key> key = decoder.Pause()) keys.push_back(*key);
+    return keys;
+}
+
+TEST(KeyDecoder, TurnsTerminalInputIntoKeys) {
+    const std::vector<std::pair<std::vector<RawKey>, std::vector<Key>>> cases = {
+        {{Char(27), Char('n')}, {AltOf('N')}},
+        {{Char(27), Char('P')}, {AltOf('P')}},
+        {{Char(27)}, {Plain(KeyKind::Escape)}},
+        {{Char(27), Char(27)}, {Plain(KeyKind::Escape), Plain(KeyKind::Escape)}},
+        {{Char(27), Function(KEY_F(4))}, {Plain(KeyKind::Close)}},
+        {{Function(KEY_F(52))}, {Plain(KeyKind::Close)}},
+        {{Function(KEY_F(10))}, {Plain(KeyKind::F10)}},
+        {{Char(1), Char(3), Char(19), Char(17)}, {CtrlOf('A'), CtrlOf('C'), CtrlOf('S'), CtrlOf('Q')}},
+        {{Char('\t'), Function(KEY_BTAB)}, {Plain(KeyKind::Tab), Plain(KeyKind::BackTab)}},
+        {{Char('\r'), Char('\n'), Function(KEY_ENTER)}, {Plain(KeyKind::Enter), Plain(KeyKind::Enter), Plain(KeyKind::Enter)}},
+        {{Char(127), Char(8), Function(KEY_BACKSPACE), Function(KEY_DC)},
+         {Plain(KeyKind::Backspace), Plain(KeyKind::Backspace), Plain(KeyKind::Backspace), Plain(KeyKind::Delete)}},
+        {{Char('a'), Char(' '), Char(0xF1)}, {Typed("a"), Typed(" "), Typed("ñ")}},
+        {{Function(KEY_LEFT), Function(KEY_HOME), Function(KEY_RESIZE)},
+         {Plain(KeyKind::Left), Plain(KeyKind::Home), Plain(KeyKind::Resize)}},
+        {{Char(0), Char(28), Function(KEY_F(1))}, {}},  // nothing the window uses
+    };
+    for (const auto& [inputs, expected] : cases) EXPECT_EQ(Decode(inputs), expected) << inputs.size();
+}
+
+TEST(KeyDecoder, EscapeWaitsForWhatFollows) {
+    KeyDecoder decoder;
+    EXPECT_FALSE(decoder.Feed(Char(27)).has_value());
+    EXPECT_TRUE(decoder.Waiting());
+    EXPECT_EQ(decoder.Feed(Char('y')), AltOf('Y'));
+    EXPECT_FALSE(decoder.Waiting());
+    EXPECT_FALSE(decoder.Pause().has_value());
+}
+
+// The main window with every leaf menu item, both buttons and the window's end logged.
+class MainWindowInput : public ::testing::Test {
+protected:
+    MainWindowInput() : form(FrmMain(), Bindings(), dialogs) { form.ShowWindow(); }
+
+    std::vector<Binding> Bindings() {
+        std::vector<Binding> bindings;
+        for (const char* item : {"mnuAdd", "mnuConfirmDelete", "mnuTop", "mnuSingleRpt", "mnuSearchAreaCode",
+                                 "mnuInfoVersion", "mnuQuitConfirm", "mnuNext"})
+            bindings.push_back({item, Event::Chosen, [this, item] { chosen.push_back(item); }});
+        for (const char* button : {"cmdNext", "CmdPrevious"})
+            bindings.push_back({button, Event::Pressed, [this, button] { chosen.push_back(button); }});
+        return bindings;
+    }
+
+    void Keys(const std::vector<Key>& keys) {
+        for (const Key& key : keys) WindowKey(form, menus, key);
+    }
+
+    testing::ScriptedDialogs dialogs;
+    std::vector<std::string> chosen;
+    Form form;
+    MenuPath menus;
+};
+
+const Key Up = Plain(KeyKind::Up), Down = Plain(KeyKind::Down), Left = Plain(KeyKind::Left),
+          Right = Plain(KeyKind::Right), Enter = Plain(KeyKind::Enter), Esc = Plain(KeyKind::Escape),
+          F10 = Plain(KeyKind::F10), Tab = Plain(KeyKind::Tab);
+
+TEST_F(MainWindowInput, F10AndTheArrowsReachEveryKindOfItem) {
+    const std::vector<std::pair<std::vector<Key>, std::vector<std::string>>> cases = {
+        {{F10, Enter}, {"mnuAdd"}},
+        {{F10, Up, Enter}, {"mnuTop"}},                                 // Up wraps to the last item
+        {{F10, Down, Down, Down, Right, Enter}, {"mnuConfirmDelete"}},  // Data > Delete > Confirm Deletion
+        {{F10, Down, Down, Down, Enter, Enter}, {"mnuConfirmDelete"}},  // Enter opens the submenu too
+        {{F10, Right, Enter}, {"mnuSingleRpt"}},
+        {{F10, Left, Enter}, {"mnuQuitConfirm"}},                       // Left wraps to Quit
+        {{F10, Right, Right, Down, Down, Enter}, {"mnuSearchAreaCode"}},
+        {{F10, Left, Left, Enter}, {"mnuInfoVersion"}},
+        {{F10, Down, Down, Down, Right, Left, Down, Down, Enter}, {"mnuNext"}},  // Left closes the submenu
+    };
+    for (const auto& [keys, expected] : cases) {
+        chosen.clear();
+        Keys(keys);
+        EXPECT_EQ(chosen, expected) << keys.size();
+        EXPECT_FALSE(menus.IsOpen());
+    }
+}
+
+TEST_F(MainWindowInput, EscapeClosesOneLevelAndChoosesNothing) {
+    Keys({F10, Down, Down, Down, Right, Esc});
+    EXPECT_EQ(menus.levels, (std::vector<int>{0, 3}));
+    Keys({Esc});
+    EXPECT_FALSE(menus.IsOpen());
+    Keys({F10, F10});
+    EXPECT_FALSE(menus.IsOpen());
+    Keys({F10, Left});  // "Quit" opens its menu; nothing ends
+    EXPECT_EQ(menus.levels, (std::vector<int>{5, 0}));
+    EXPECT_TRUE(chosen.empty());
+}
+
+TEST_F(MainWindowInput, WhileAMenuIsOpenShortcutsButtonsAndTypingAreIgnored) {
+    const std::string city = form.GetText("txtCity");
+    Keys({F10, CtrlOf('A'), AltOf('N'), Typed("x"), Tab});
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(form.GetText("txtCity"), city);
+    EXPECT_EQ(form.Focused(), "txtCity");
+    Keys({Esc, CtrlOf('A'), AltOf('N')});
+    EXPECT_EQ(chosen, (std::vector<std::string>{"mnuAdd", "cmdNext"}));
+}
+
+TEST_F(MainWindowInput, KeysOnTheFocusedControl) {
+    Keys({Typed("B"), Typed("o"), Typed("s"), Left, Plain(KeyKind::Backspace), Plain(KeyKind::End), Typed("!")});
+    EXPECT_EQ(form.GetText("txtCity"), "Bs!");
+    Keys({Plain(KeyKind::Home), Plain(KeyKind::Delete)});
+    EXPECT_EQ(form.GetText("txtCity"), "s!");
+    Keys({Enter, Typed(" ")});  // no default button: Enter in a text box does nothing
+    EXPECT_TRUE(chosen.empty());
+    Keys({Plain(KeyKind::BackTab), Enter, Typed(" "), Typed("q")});  // on cmdNext
+    EXPECT_EQ(form.Focused(), "cmdNext");
+    EXPECT_EQ(chosen, (std::vector<std::string>{"cmdNext", "cmdNext"}));
+}
+
+TEST_F(MainWindowInput, AltF4ClosesTheWindow) {
+    Keys({Plain(KeyKind::Close)});
+    EXPECT_TRUE(form.Ended());
+    EXPECT_TRUE(chosen.empty());
+}
+
+TEST_F(MainWindowInput, ClicksOnMenusChooseOpenAndClose) {
+    WindowClick(form, menus, 3, 10);  // "Data"
+    EXPECT_EQ(menus.levels, (std::vector<int>{0, 0}));
+    WindowClick(form, menus, 8, 12);  // "Delete": opens its submenu
+    EXPECT_EQ(menus.levels, (std::vector<int>{0, 3, 0}));
+    WindowClick(form, menus, 8, 40);  // "Confirm Deletion"
+    EXPECT_EQ(chosen, (std::vector<std::string>{"mnuConfirmDelete"}));
+    EXPECT_FALSE(menus.IsOpen());
+    WindowClick(form, menus, 3, 46);  // "Quit"
+    WindowClick(form, menus, 3, 17);  // "Reports" instead
+    EXPECT_EQ(menus.levels, (std::vector<int>{1, 0}));
+    WindowClick(form, menus, 3, 17);  // the open title again closes it
+    EXPECT_FALSE(menus.IsOpen());
+    WindowClick(form, menus, 3, 10);
+    WindowClick(form, menus, 15, 44);  // outside the menu, on cmdNext: only closes the menu
+    EXPECT_FALSE(menus.IsOpen());
+    EXPECT_EQ(chosen.size(), 1u);
+}
+
+TEST_F(MainWindowInput, ClicksOnControls) {
+    WindowClick(form, menus, 15, 44);  // cmdNext
+    EXPECT_EQ(form.Focused(), "cmdNext");
+    EXPECT_EQ(chosen, (std::vector<std::string>{"cmdNext"}));
+    form.SetText("txtStatus", "EOF");
+    WindowClick(form, menus, 5, 62);  // inside txtStatus, after "E"
+    EXPECT_EQ(form.Focused(), "txtStatus");
+    EXPECT_EQ(form.Caret(), 1u);
+    WindowClick(form, menus, 11, 9);  // the label "Zip Code:" takes no focus
+    EXPECT_EQ(form.Focused(), "txtStatus");
+    form.SetText("txtCity", std::string(30, 'x') + "END");
+    form.Focus("txtCity");           // scrolled to the end: cells show characters 8 to 32
+    WindowClick(form, menus, 7, 25);  // the first cell shown
+    EXPECT_EQ(form.Caret(), 8u);
+    WindowClick(form, menus, 2, 10);  // the control-menu box closes the window
+    EXPECT_TRUE(form.Ended());
+}
+
+TEST(MessageBoxKeys, AnswersOfEachButtonSet) {
+    struct Case {
+        int buttons;
+        std::vector<Key> keys;
+        std::optional<int> answer;  // after the last key
+    };
+    const std::vector<Case> cases = {
+        {ButtonsOk, {Plain(KeyKind::Enter)}, AnswerOk},
+        {ButtonsOk, {Plain(KeyKind::Escape)}, AnswerOk},
+        {ButtonsOk, {Typed(" ")}, AnswerOk},
+        {ButtonsOk, {Typed("y")}, std::nullopt},
+        {ButtonsYesNo, {Plain(KeyKind::Enter)}, AnswerYes},
+        {ButtonsYesNo, {Plain(KeyKind::Escape)}, std::nullopt},
+        {ButtonsYesNo, {Plain(KeyKind::Tab), Plain(KeyKind::Enter)}, AnswerNo},
+        {ButtonsYesNo, {Plain(KeyKind::Right), Typed(" ")}, AnswerNo},
+        {ButtonsYesNo, {Plain(KeyKind::Right), Plain(KeyKind::Left), Plain(KeyKind::Enter)}, AnswerYes},
+        {ButtonsYesNo, {Plain(KeyKind::BackTab), Plain(KeyKind::Enter)}, AnswerNo},
+        {ButtonsYesNo, {Typed("n")}, AnswerNo},
+        {ButtonsYesNo, {Typed("Y")}, AnswerYes},
+        {ButtonsYesNo, {AltOf('N')}, AnswerNo},
+        {ButtonsYesNo, {AltOf('Y')}, AnswerYes},
+        {ButtonsYesNo, {Typed("q"), CtrlOf('C'), Plain(KeyKind::F10)}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        DialogBox box = MakeMessageBox("Proceed?", c.buttons, "");
+        std::optional<DialogAnswer> answer;
+        for (const Key& key : c.keys) {
+            EXPECT_FALSE(answer.has_value()) << "answered before the last key";
+            answer = DialogKey(box, key);
+        }
+        EXPECT_EQ(answer ? std::optional(answer->code) : std::nullopt, c.answer) << c.buttons << " " << c.keys.size();
+    }
+    EXPECT_THROW(MakeMessageBox("?", 3, ""), std::invalid_argument);
+}
+
+TEST(InputBoxKeys, OkGivesTheTextCancelAndEscTheEmptyText) {
+    struct Case {
+        std::vector<Key> keys;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{Typed("B"), Typed("o"), Typed("s"), Plain(KeyKind::Enter)}, "Bos"},
+        {{Typed("B"), Typed("o"), Plain(KeyKind::Escape)}, ""},
+        {{Typed("y"), Typed("n"), Plain(KeyKind::Enter)}, "yn"},  // letters are text here, not buttons
+        {{Typed("a"), Plain(KeyKind::Tab), Plain(KeyKind::Tab), Plain(KeyKind::Enter)}, ""},  // Cancel focused
+        {{Typed("a"), Plain(KeyKind::Tab), Plain(KeyKind::Enter)}, "a"},                      // OK focused
+        {{Typed("ab"), Plain(KeyKind::Home), Plain(KeyKind::Delete), Plain(KeyKind::End), Typed("c"),
+          Plain(KeyKind::Left), Plain(KeyKind::Backspace), Plain(KeyKind::Enter)},
+         "c"},
+        {{Plain(KeyKind::Enter)}, ""},
+    };
+    for (const Case& c : cases) {
+        DialogBox box = MakeInputBox("City, State", "");
+        std::optional<DialogAnswer> answer;
+        for (const Key& key : c.keys) answer = DialogKey(box, key);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->text, c.text);
+    }
+}
+
+TEST(DialogClicks, ButtonsAnswerAndTheFieldTakesTheCaret) {
+    DialogBox question = MakeMessageBox("Proceed?", ButtonsYesNo, "");  // 22 wide at column 29, rows 9 to 14
+    EXPECT_FALSE(DialogClick(question, 9, 40).has_value());
+    const std::optional<DialogAnswer> no = DialogClick(question, 13, 44);
+    ASSERT_TRUE(no.has_value());
+    EXPECT_EQ(no->code, AnswerNo);
+
+    DialogBox input = MakeInputBox("Find what zip code?", "");  // field from column 20 on row 12
+    DialogKey(input, Typed("12345"));
+    DialogKey(input, Plain(KeyKind::Tab));
+    EXPECT_FALSE(DialogClick(input, 12, 22).has_value());
+    EXPECT_EQ(input.focus, 0);
+    EXPECT_EQ(input.field.caret, 2u);
+    const std::optional<DialogAnswer> cancel = DialogClick(input, 14, 42);
+    ASSERT_TRUE(cancel.has_value());
+    EXPECT_EQ(cancel->code, AnswerCancel);
+    EXPECT_EQ(cancel->text, "");
+}
+
+}  // namespace
+}  // namespace qrvn::forms
