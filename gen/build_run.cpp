@@ -1,9 +1,10 @@
 #include "gen/build_run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -62,7 +63,7 @@ bool UserQuits(Console& console) {
 }
 
 void DeleteDatabaseFile() {
-    if (std::remove(DatabaseFileName) != 0 && errno != ENOENT) throw RunError(std::strerror(errno));
+    if (unlink(DatabaseFileName) != 0 && errno != ENOENT) throw RunError(std::strerror(errno));
 }
 
 // Inserts one row per line of the import files, in file order; false when the user
