@@ -1,0 +1,176 @@
+// QRVS run as a process with its output on a pipe: the whole output compared exactly.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/quick/quick_fixture.h"
+#include "tests/support/fixture.h"
+
+namespace qrvn::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Database = QuickInstall::Database;
+
+const std::string Banner = "Quorvane Quick Search v1.0    06/15/93\n";
+const std::string Usage = Banner +
+                          "\n"
+                          "Usage:  QRVS  city name, state\n"
+                          "\n"
+                          "Examples:  QRVS Saint Joseph, MI\n"
+                          "           QRVS Athens, MI\n"
+                          "\n\n\n";
+const std::string NoMoreMatches = "\n    No More Matches Found\n\n";
+
+std::string Header(const std::string& searchLine) {
+    return Banner + "\n\n" + searchLine + "\n\nSt  --------- City ------------  Zip Code   AC\n\n";
+}
+
+// A listed row: 48 characters with State at column 1, City at 5, ZipCode at 34 and
+// AreaCode at 45, under the column header's St, dashes, Zip Code and AC.
+std::string Row(const std::string& state, const std::string& city, const std::string& zip, const std::string& areaCode) {
+    std::string line(48, ' ');
+    line.replace(0, state.size(), state);
+    line.replace(4, city.size(), city);
+    line.replace(33, zip.size(), zip);
+    line.replace(44, areaCode.size(), areaCode);
+    return line + "\n";
+}
+
+std::string MadisonRows() {
+    std::string rows;
+    for (int zip = 53701; zip <= 53715; ++zip) rows += Row("WI", "MADISON", std::to_string(zip), "608");
+    return rows;
+}
+
+std::string MissingDatabase(const fs::path& dir) {
+    std::string message = "\n";
+    message += (fs::canonical(dir) / "QRVN.DBZ").string();
+    return message + " can not be located.\n\n";
+}
+
+TEST(QrvsProcess, RowsLineUpUnderTheColumnHeader) {
+    const QuickInstall install;
+    const ProcessResult result = install.Run({"Saint", "Joseph,", "MI"});
+    EXPECT_EQ(result.out, Banner + "\n\nSAINT JOSEPH, MI\n\n"
+                                   "St  --------- City ------------  Zip Code   AC\n"
+                                   "\n"
+                                   "MI  SAINT JOSEPH                 49085      269 \n"
+                                   "MI  SAINT JOSEPH TOWNSHIP PKY    49086      269 \n"
+                                   "\n"
+                                   "    No More Matches Found\n"
+                                   "\n");
+}
+
+TEST(QrvsProcess, ListsMatchingRowsExactly) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string expected;
+    };
+    const std::string athensOfMichigan = Row("MI", "ATHENS", "49011", "269") + Row("MI", "Athens", "49012", "269");
+    const std::string restOfTable = Row("MN", "ALBERT LEA", "56007", "507") + Row("MN", "BEMIDJI", "56601", "218") +
+                                    MadisonRows() + Row("WI", "MILWAUKEE", "53201", "414");
+    const Case cases[] = {
+        // Small letters in the request; a city stored in small letters matches as well.
+        {{"athens,", "mi"}, Header("ATHENS, MI") + athensOfMichigan + NoMoreMatches},
+        // The seek cuts the state to two characters; the search line shows it whole.
+        {{"Athens,", "MIX"}, Header("ATHENS, MIX") + athensOfMichigan + NoMoreMatches},
+        {{"A,", "MI"},
+         Header("A, MI") + Row("MI", "ADRIAN", "49221", "517") + Row("MI", "ALBION", "49224", "517") +
+             Row("MI", "ALLEGAN", "49010", "269") + athensOfMichigan + NoMoreMatches},
+        // Longer than the 25-character City: the seek finds the row, the match never does.
+        {{"Saint Joseph Township Pkyx, MI"}, Header("SAINT JOSEPH TOWNSHIP PKYX, MI") + NoMoreMatches},
+        // An empty city matches every row: from the first of MI through every later state
+        // to the end of the table, more than a page, under one header and with no prompt.
+        {{",", "MI"},
+         Header(", MI") + Row("MI", "ADRIAN", "49221", "517") + Row("MI", "ALBION", "49224", "517") +
+             Row("MI", "ALLEGAN", "49010", "269") + athensOfMichigan + Row("MI", "BENTON HARBOR", "49022", "269") +
+             Row("MI", "SAINT JOSEPH", "49085", "269") + Row("MI", "SAINT JOSEPH TOWNSHIP PKY", "49086", "269") +
+             restOfTable},
+        // Exactly one page of matches.
+        {{"Madison,", "WI"}, Header("MADISON, WI") + MadisonRows() + NoMoreMatches},
+        // Every row matches up to the end of the table: no closing lines.
+        {{"Milwaukee,WI"}, Header("MILWAUKEE, WI") + Row("WI", "MILWAUKEE", "53201", "414")},
+        // A state no row has positions on the first row of the next state.
+        {{"Albert,", "MJ"}, Header("ALBERT, MJ") + Row("MN", "ALBERT LEA", "56007", "507") + NoMoreMatches},
+        {{"Athens,", "MJ"}, Header("ATHENS, MJ") + NoMoreMatches},
+        // Nothing at or after the seek position: the header alone.
+        {{"Athens,", "ZZ"}, Header("ATHENS, ZZ")},
+    };
+    const QuickInstall install;
+    for (const Case& c : cases) {
+        const ProcessResult result = install.Run(c.arguments);
+        EXPECT_EQ(result.out, c.expected) << "QRVS " << c.arguments[0];
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exitCode, 0);
+    }
+}
+
+TEST(QrvsProcess, UsageOrMissingDatabaseInTheirOrder) {
+    struct Case {
+        std::vector<std::string> arguments;
+        Database database;
+        bool expectUsage;  // else the missing database message
+    };
+    const Case cases[] = {
+        {{"?"}, Database::None, true},
+        {{"ATHENS?,", "MI"}, Database::None, true},
+        {{"?"}, Database::Indexed, true},
+        {{}, Database::Indexed, true},
+        {{"ATHENS", "MI"}, Database::Indexed, true},
+        {{}, Database::None, false},
+        {{"ATHENS", "MI"}, Database::None, false},
+        {{"Athens,", "MI"}, Database::None, false},
+    };
+    for (const Case& c : cases) {
+        const QuickInstall install(c.database);
+        const ProcessResult result = install.Run(c.arguments);
+        const std::string shown = c.arguments.empty() ? "QRVS" : "QRVS " + c.arguments[0];
+        EXPECT_EQ(result.out, c.expectUsage ? Usage : MissingDatabase(install.Dir())) << shown;
+        EXPECT_EQ(result.err, "") << shown;
+        EXPECT_EQ(result.exitCode, 0) << shown;
+    }
+}
+
+TEST(QrvsProcess, ADirectoryIsNoDatabase) {
+    const QuickInstall install(Database::None);
+    fs::create_directory(install.Dir() / "QRVN.DBZ");
+    const ProcessResult result = install.Run({"Athens,", "MI"});
+    EXPECT_EQ(result.out, MissingDatabase(install.Dir()));
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(QrvsProcess, FindsTheDatabaseBesideItselfFromAnotherFolder) {
+    const QuickInstall install;
+    const ScratchDir elsewhere;
+    MakeZipDatabase(elsewhere / "QRVN.DBZ", {"49011|MI|ATHENS|999"});
+    const ProcessResult result = install.Run({"Athens,", "MI"}, elsewhere.Path());
+    EXPECT_EQ(result.out, Header("ATHENS, MI") + Row("MI", "ATHENS", "49011", "269") +
+                              Row("MI", "Athens", "49012", "269") + NoMoreMatches);
+
+    const QuickInstall withoutDatabase(Database::None);
+    EXPECT_EQ(withoutDatabase.Run({"Athens,", "MI"}, elsewhere.Path()).out, MissingDatabase(withoutDatabase.Dir()));
+}
+
+TEST(QrvsProcess, DamagedDatabaseEndsWithTheStoreMessage) {
+    for (const std::string content : {"", "this is no database at all\n"}) {
+        const QuickInstall install(Database::None);
+        std::ofstream(install.Dir() / "QRVN.DBZ", std::ios::binary) << content;
+        const ProcessResult result = install.Run({"Athens,", "MI"});
+        EXPECT_EQ(result.err, "Database needs repair\n") << "file of " << content.size() << " bytes";
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.exitCode, 1);
+    }
+}
+
+TEST(QrvsProcess, MissingIndexEndsWithTheStoreMessage) {
+    const QuickInstall install(Database::WithoutIndexes);
+    const ProcessResult result = install.Run({"Athens,", "MI"});
+    EXPECT_EQ(result.err, "Index not found\n");
+    EXPECT_EQ(result.out, Banner + "\n\nATHENS, MI\n\n");
+    EXPECT_EQ(result.exitCode, 1);
+}
+
+}  // namespace
+}  // namespace qrvn::testing

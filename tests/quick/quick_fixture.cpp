@@ -1,0 +1,28 @@
+#include "tests/quick/quick_fixture.h"
+
+#include "tests/support/fixture.h"
+
+namespace qrvn::testing {
+
+std::vector<std::string> QuickSearchRows() {
+    std::vector<std::string> rows = {
+        "49085|MI|SAINT JOSEPH|269",  "56601|MN|BEMIDJI|218",   "49012|MI|Athens|269",
+        "49221|MI|ADRIAN|517",        "35611|AL|ATHENS|256",    "53201|WI|MILWAUKEE|414",
+        "49011|MI|ATHENS|269",        "49010|MI|ALLEGAN|269",   "56007|MN|ALBERT LEA|507",
+        "49022|MI|BENTON HARBOR|269", "49224|MI|ALBION|517",    "49086|MI|SAINT JOSEPH TOWNSHIP PKY|269",
+    };
+    for (int zip = 53715; zip >= 53701; --zip) rows.push_back(std::to_string(zip) + "|WI|MADISON|608");
+    return rows;
+}
+
+QuickInstall::QuickInstall(Database database) : program_(CopyProgram("QRVS", dir_.Path())) {
+    if (database != Database::None) {
+        MakeZipDatabase(dir_ / "QRVN.DBZ", QuickSearchRows(), database == Database::Indexed);
+    }
+}
+
+ProcessResult QuickInstall::Run(const std::vector<std::string>& arguments, const std::filesystem::path& cwd) const {
+    return RunProcess(program_, arguments, cwd.empty() ? Dir() : cwd);
+}
+
+}  // namespace qrvn::testing
