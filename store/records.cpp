@@ -1,0 +1,89 @@
+#include "store/records.h"
+
+#include <sqlite3.h>
+
+#include "store/store_error.h"
+#include "store/text_order.h"
+
+namespace qrvn {
+
+namespace {
+
+void BindValues(sqlite::Statement& statement, const std::vector<std::string>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) statement.Bind(static_cast<int>(i + 1), values[i]);
+}
+
+}  // namespace
+
+std::vector<std::string> ValuesOfRecord(const TableShape& table, const std::string& record) {
+    if (record.size() != table.RecordLength()) throw StoreError(StoreMessage::TypeMismatch);
+    std::vector<std::string> values;
+    std::size_t offset = 0;
+    for (const std::size_t width : table.widths) {
+        values.emplace_back(WithoutTrailingBlanks(std::string_view(record).substr(offset, width)));
+        offset += width;
+    }
+    return values;
+}
+
+TableRecords::TableRecords(sqlite3* db, const TableShape& table)
+    : db_(db),
+      table_(table),
+      read_(db, "SELECT " + sqlite::NameList(table.columnNames) + " FROM " + sqlite::QuotedName(table.name) + " WHERE rowid = ?1"),
+      insert_(db, "INSERT INTO " + sqlite::QuotedName(table.name) + " (" + sqlite::NameList(table.columnNames) + ") VALUES (" +
+                      sqlite::ParameterList(table.columnNames.size()) + ")"),
+      update_(db, "UPDATE " + sqlite::QuotedName(table.name) + " SET (" + sqlite::NameList(table.columnNames) + ") = (" +
+                      sqlite::ParameterList(table.columnNames.size()) + ") WHERE rowid = ?" +
+                      std::to_string(table.columnNames.size() + 1)),
+      delete_(db, "DELETE FROM " + sqlite::QuotedName(table.name) + " WHERE rowid = ?1"),
+      count_(db, "SELECT count(*) FROM " + sqlite::QuotedName(table.name)) {}
+
+bool TableRecords::Read(std::int64_t rowid, std::string& record) {
+    sqlite::Statement& statement = read_.Get();
+    sqlite::StatementRun run(statement);
+    statement.Bind(1, rowid);
+    if (!statement.Step()) return false;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < table_.widths.size(); ++i) {
+        const std::size_t width = table_.widths[i];
+        const std::string_view value = statement.Text(static_cast<int>(i)).substr(0, width);
+        record.replace(offset, value.size(), value);
+        record.replace(offset + value.size(), width - value.size(), width - value.size(), ' ');
+        offset += width;
+    }
+    return true;
+}
+
+std::int64_t TableRecords::Insert(const std::vector<std::string>& values) {
+    sqlite::Statement& statement = insert_.Get();
+    sqlite::StatementRun run(statement);
+    BindValues(statement, values);
+    statement.Step();
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool TableRecords::Update(std::int64_t rowid, const std::vector<std::string>& values) {
+    sqlite::Statement& statement = update_.Get();
+    sqlite::StatementRun run(statement);
+    BindValues(statement, values);
+    statement.Bind(static_cast<int>(values.size() + 1), rowid);
+    statement.Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+bool TableRecords::Delete(std::int64_t rowid) {
+    sqlite::Statement& statement = delete_.Get();
+    sqlite::StatementRun run(statement);
+    statement.Bind(1, rowid);
+    statement.Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+std::uint32_t TableRecords::Count() {
+    sqlite::Statement& statement = count_.Get();
+    sqlite::StatementRun run(statement);
+    statement.Step();
+    return static_cast<std::uint32_t>(statement.Number(0));
+}
+
+}  // namespace qrvn

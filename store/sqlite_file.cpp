@@ -1,0 +1,186 @@
+#include "store/sqlite_file.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <utility>
+
+#include "store/sqlite_error.h"
+#include "store/sqlite_statement.h"
+#include "store/store_error.h"
+#include "store/text_order.h"
+
+namespace qrvn {
+
+namespace {
+
+// Marks a database file as the store's ("QRVN" in the file header's application id).
+constexpr int kApplicationId = 0x5152564E;
+constexpr std::chrono::milliseconds kBusyTimeout = std::chrono::seconds(30);
+// Write-ahead log: readers and a writer never block each other, so a long browse in
+// one program never stalls an edit in another, and a commit syncs the log once where a
+// rollback journal syncs the journal and the file.
+constexpr const char* kJournalMode = "WAL";
+constexpr std::size_t kGroupSize = 5000;
+
+using FileId = std::pair<std::uint64_t, std::uint64_t>;
+
+// The files open in this program, so that tables in one file share its connection.
+std::map<FileId, std::weak_ptr<SqliteFile>>& OpenFiles() {
+    static std::map<FileId, std::weak_ptr<SqliteFile>> files;
+    return files;
+}
+
+[[noreturn]] void FailForSystemError(int error) {
+    if (error == ENOSPC || error == EDQUOT) throw StoreError(StoreMessage::DiskFull);
+    if (error == ENOMEM) throw StoreError(StoreMessage::InsufficientBuffers);
+    throw StoreError(StoreMessage::BadFileNameOrNumber);
+}
+
+int CollateInTextOrder(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    return CompareInTextOrder({static_cast<const char*>(a), static_cast<std::size_t>(lengthA)},
+                              {static_cast<const char*>(b), static_cast<std::size_t>(lengthB)});
+}
+
+// Opens an SQLite connection on path; closes it again and throws when that fails.
+sqlite3* OpenConnection(const std::string& path, int flags) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = sqlite::MessageFor(db, rc);
+        sqlite3_close_v2(db);
+        throw StoreError(message);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return db;
+}
+
+// Closes db whatever happens to the caller.
+class ConnectionGuard {
+public:
+    explicit ConnectionGuard(sqlite3* db) : db_(db) {}
+    ~ConnectionGuard() { sqlite3_close_v2(db_); }
+    ConnectionGuard(const ConnectionGuard&) = delete;
+    ConnectionGuard& operator=(const ConnectionGuard&) = delete;
+    sqlite3* Get() const { return db_; }
+    sqlite3* Release() { return std::exchange(db_, nullptr); }
+
+private:
+    sqlite3* db_;
+};
+
+void SyncPath(const std::string& path, int openFlags) {
+    const int fd = ::open(path.c_str(), openFlags);
+    if (fd < 0) FailForSystemError(errno);
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0) FailForSystemError(error);
+}
+
+void RemoveWithCompanions(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
+}
+
+void BuildEmptyStoreFile(const std::string& path) {
+    ConnectionGuard connection(OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+    const std::string setup = std::string("PRAGMA journal_mode=") + kJournalMode +
+                              "; PRAGMA application_id=" + std::to_string(kApplicationId) + ";";
+    sqlite::Execute(connection.Get(), setup.c_str());
+    const int rc = sqlite3_close(connection.Get());
+    if (rc != SQLITE_OK) sqlite::Fail(connection.Get(), rc);
+    connection.Release();
+}
+
+// Builds an empty store file beside path, syncs it and links it into place, so that
+// path appears complete or not at all. When another program created path meanwhile,
+// its file stays.
+void CreateAtomically(const std::string& path) {
+    const std::string temporary = path + ".new-" + std::to_string(::getpid());
+    RemoveWithCompanions(temporary);
+    try {
+        BuildEmptyStoreFile(temporary);
+        SyncPath(temporary, O_RDONLY);
+        if (::link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) FailForSystemError(errno);
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+    } catch (...) {
+        RemoveWithCompanions(temporary);
+        throw;
+    }
+    RemoveWithCompanions(temporary);
+}
+
+// Sets up a fresh connection and checks that the file is the store's.
+void Configure(sqlite3* db) {
+    sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
+    const int rc = sqlite3_create_collation_v2(db, "QRVN", SQLITE_UTF8, nullptr, CollateInTextOrder, nullptr);
+    if (rc != SQLITE_OK) sqlite::Fail(db, rc);
+    sqlite::Execute(db, "PRAGMA synchronous=FULL");
+    sqlite::Statement applicationId(db, "PRAGMA application_id");
+    sqlite::StatementRun run(applicationId);
+    if (!applicationId.Step() || applicationId.Number(0) != kApplicationId) {
+        throw StoreError(StoreMessage::NeedsRepair);
+    }
+}
+
+FileId IdOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) FailForSystemError(errno);
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+std::shared_ptr<SqliteFile> SqliteFile::Open(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT) FailForSystemError(errno);
+        CreateAtomically(path);
+    }
+    const FileId id = IdOf(path);
+    auto& files = OpenFiles();
+    if (auto open = files[id].lock()) return open;
+    ConnectionGuard connection(OpenConnection(path, SQLITE_OPEN_READWRITE));
+    Configure(connection.Get());
+    std::shared_ptr<SqliteFile> file(new SqliteFile(connection.Release(), id.first, id.second));
+    files[id] = file;
+    return file;
+}
+
+SqliteFile::SqliteFile(sqlite3* db, std::uint64_t device, std::uint64_t inode)
+    : db_(db), device_(device), inode_(inode) {}
+
+SqliteFile::~SqliteFile() {
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+    OpenFiles().erase({device_, inode_});
+}
+
+// A transaction is open only while a group of inserts is: when SQLite has ended it on a
+// failure, the next grouped insert starts a new group.
+void SqliteFile::BeforeGroupedInsert() {
+    if (sqlite3_get_autocommit(db_) == 0) return;
+    sqlite::Execute(db_, "BEGIN IMMEDIATE");
+    groupRows_ = 0;
+}
+
+void SqliteFile::AfterGroupedInsert() {
+    if (++groupRows_ >= kGroupSize) CommitGroup();
+}
+
+void SqliteFile::CommitGroup() {
+    if (sqlite3_get_autocommit(db_) != 0) return;
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return;
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite::Fail(db_, rc);
+}
+
+}  // namespace qrvn
