@@ -170,32 +170,39 @@ void CursesTerminal::Show(const Canvas& canvas) {
     refresh();
 }
 
-std::optional<Key> CursesTerminal::Decode(int status, wint_t input) {
-    if (status == ERR) return decoder_.Pause();
-    std::optional<Key> key = decoder_.Feed(RawKey{static_cast<int>(input), status == KEY_CODE_YES});
-    if (key && key->kind == KeyKind::Mouse) {
-        MEVENT event;
-        if (getmouse(&event) != OK || (event.bstate & BUTTON1_PRESSED) == 0) return std::nullopt;
-        click_ = Point{event.y, event.x};
+void CursesTerminal::Read() {
+    timeout(decoder_.Waiting() ? AltFollowMilliseconds : PollMilliseconds);
+    wint_t input = 0;
+    const int status = get_wch(&input);
+    if (status == ERR) {
+        if (const std::optional<Key> escape = decoder_.Pause()) pending_.push_back(*escape);
+        return;
     }
-    return key;
+    for (const Key& key : decoder_.Feed(RawKey{static_cast<int>(input), status == KEY_CODE_YES})) {
+        if (key.kind == KeyKind::Mouse) {
+            MEVENT event;
+            if (getmouse(&event) != OK || (event.bstate & BUTTON1_PRESSED) == 0) continue;
+            click_ = Point{event.y, event.x};
+        }
+        pending_.push_back(key);
+    }
 }
 
 Key CursesTerminal::NextKey(const std::function<void()>& repaint) {
     for (;;) {
         if (signalled != 0) throw TerminalSignalled{signalled};
-        timeout(decoder_.Waiting() ? AltFollowMilliseconds : PollMilliseconds);
-        wint_t input = 0;
-        const int status = get_wch(&input);
-        if (status == ERR && !decoder_.Waiting()) continue;
-        const std::optional<Key> key = Decode(status, input);
-        if (!key) continue;
-        if (key->kind == KeyKind::Resize) {
+        if (pending_.empty()) {
+            Read();
+            continue;
+        }
+        const Key key = pending_.front();
+        pending_.pop_front();
+        if (key.kind == KeyKind::Resize) {
             repaint();
             continue;
         }
         if (LINES < Canvas::Rows || COLS < Canvas::Columns) continue;  // only the notice is shown
-        return *key;
+        return key;
     }
 }
 

@@ -3,7 +3,7 @@
 // and clicks, and lending it to another program. One per process.
 
 #include <functional>
-#include <optional>
+#include <deque>
 
 #include "main/forms/canvas.h"
 #include "main/forms/keys.h"
@@ -36,8 +36,10 @@ public:
     void Lend(const std::function<void()>& run);
 
 private:
-    std::optional<Key> Decode(int status, wint_t input);
+    // Reads what the terminal delivers into pending_.
+    void Read();
     bool started_ = false;
+    std::deque<Key> pending_;
     KeyDecoder decoder_;
     Point click_;
 };

@@ -57,20 +57,23 @@ std::optional<Key> WithAlt(const Key& key) {
 
 }  // namespace
 
-std::optional<Key> KeyDecoder::Feed(RawKey raw) {
+std::vector<Key> KeyDecoder::Feed(RawKey raw) {
     const bool escape = !raw.functionKey && raw.code == EscapeCode;
-    if (!escapePending_) {
-        if (escape) {
-            escapePending_ = true;
-            return std::nullopt;
-        }
-        return raw.functionKey ? FunctionKey(raw.code) : CharacterKey(raw.code);
+    if (escape) {
+        const bool escapeKey = escapePending_;  // Esc Esc: the first was the Esc key
+        escapePending_ = true;
+        return escapeKey ? std::vector<Key>{Plain(KeyKind::Escape)} : std::vector<Key>{};
     }
-    if (escape) return Plain(KeyKind::Escape);  // Esc Esc: the first was the Esc key
-    escapePending_ = false;
-    if (raw.functionKey) return raw.code == KEY_F(4) ? std::optional(Plain(KeyKind::Close)) : FunctionKey(raw.code);
-    const std::optional<Key> key = CharacterKey(raw.code);
-    return key ? WithAlt(*key) : std::nullopt;
+    const std::optional<Key> key = raw.functionKey ? FunctionKey(raw.code) : CharacterKey(raw.code);
+    std::vector<Key> keys;
+    if (escapePending_) {
+        escapePending_ = false;
+        if (raw.functionKey && raw.code == KEY_F(4)) return {Plain(KeyKind::Close)};
+        if (const std::optional<Key> alt = key ? WithAlt(*key) : std::nullopt) return {*alt};
+        keys.push_back(Plain(KeyKind::Escape));
+    }
+    if (key) keys.push_back(*key);
+    return keys;
 }
 
 std::optional<Key> KeyDecoder::Pause() {

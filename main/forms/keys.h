@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qrvn::forms {
 
@@ -50,9 +51,10 @@ struct RawKey {
 
 class KeyDecoder {
 public:
-    // The key this input completes, or none (a lone Esc waits for what follows; inputs
-    // that mean nothing here are dropped).
-    std::optional<Key> Feed(RawKey raw);
+    // The keys this input completes: usually one; none while a lone Esc waits for what
+    // follows, or for an input that means nothing here; two when a key that means
+    // nothing with Alt follows an Esc (the Esc key, then that key).
+    std::vector<Key> Feed(RawKey raw);
     // Nothing followed in time: a waiting Esc is the Esc key.
     std::optional<Key> Pause();
     bool Waiting() const { return escapePending_; }

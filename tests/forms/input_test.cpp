@@ -20,13 +20,12 @@ namespace {
 RawKey Char(int code) { return RawKey{code, false}; }
 RawKey Function(int code) { return RawKey{code, true}; }
 
-std::vector<Key> Decode(const std::vector<RawKey>& inputs, bool pauseAtEnd = true) {
+std::vector<Key> Decode(const std::vector<RawKey>& inputs) {
     KeyDecoder decoder;
     std::vector<Key> keys;
     for (const RawKey& raw : inputs)
-        if (const std::optional<Key> key = decoder.Feed(raw)) keys.push_back(*key);
-    if (pauseAtEnd)
-        if (const std::optional<Key> key = decoder.Pause()) keys.push_back(*key);
+        for (const Key& key : decoder.Feed(raw)) keys.push_back(key);
+    if (const std::optional<Key> key = decoder.Pause()) keys.push_back(*key);
     return keys;
 }
 
@@ -37,6 +36,8 @@ TEST(KeyDecoder, TurnsTerminalInputIntoKeys) {
         {{Char(27)}, {Plain(KeyKind::Escape)}},
         {{Char(27), Char(27)}, {Plain(KeyKind::Escape), Plain(KeyKind::Escape)}},
         {{Char(27), Function(KEY_F(4))}, {Plain(KeyKind::Close)}},
+        {{Char(27), Char('\r')}, {Plain(KeyKind::Escape), Plain(KeyKind::Enter)}},  // no Alt+Enter
+        {{Char(27), Function(KEY_DOWN)}, {Plain(KeyKind::Escape), Plain(KeyKind::Down)}},
         {{Function(KEY_F(52))}, {Plain(KeyKind::Close)}},
         {{Function(KEY_F(10))}, {Plain(KeyKind::F10)}},
         {{Char(1), Char(3), Char(19), Char(17)}, {CtrlOf('A'), CtrlOf('C'), CtrlOf('S'), CtrlOf('Q')}},
@@ -54,9 +55,9 @@ TEST(KeyDecoder, TurnsTerminalInputIntoKeys) {
 
 TEST(KeyDecoder, EscapeWaitsForWhatFollows) {
     KeyDecoder decoder;
-    EXPECT_FALSE(decoder.Feed(Char(27)).has_value());
+    EXPECT_TRUE(decoder.Feed(Char(27)).empty());
     EXPECT_TRUE(decoder.Waiting());
-    EXPECT_EQ(decoder.Feed(Char('y')), AltOf('Y'));
+    EXPECT_EQ(decoder.Feed(Char('y')), std::vector<Key>{AltOf('Y')});
     EXPECT_FALSE(decoder.Waiting());
     EXPECT_FALSE(decoder.Pause().has_value());
 }

@@ -216,4 +216,8 @@ std::pair<int, int> TmuxSession::Cursor() {
     return {row + 1, column + 1};
 }
 
+void TmuxSession::Resize(int columns, int rows) {
+    tmux({"resize-window", "-t", name_, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
 }  // namespace qrvn::testing

@@ -70,6 +70,8 @@ public:
     int ExitStatus();
     // Where the cursor is: row and column, counted from 1 at the top left.
     std::pair<int, int> Cursor();
+    // Gives the terminal another size (columns x rows); the program sees a resize.
+    void Resize(int columns, int rows);
 
 private:
     std::string tmux(const std::vector<std::string>& args);
