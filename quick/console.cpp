@@ -9,7 +9,9 @@
 
 namespace qrvn::quick {
 
-void Console::Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void Console::Write(std::string_view text) {
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 void Console::WriteLine(std::string_view text) {
     Write(text);
