@@ -27,6 +27,7 @@ ZipCodeRecord RecordOf(const std::string& row) {
 
 void MakeZipDatabase(const std::filesystem::path& file, const std::vector<std::string>& rows, bool withIndexes) {
     OpenTable(file.string(), ZipTableName, FixtureHandle, ZipTableDescriptor());
+    BeginBulkInsert(FixtureHandle);
     for (const std::string& row : rows) InsertRecord(FixtureHandle, RecordOf(row).Bytes());
     if (withIndexes) {
         for (const IndexDefinition& index : GeneratorIndexes()) {

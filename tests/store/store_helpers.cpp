@@ -1,0 +1,130 @@
+#include "tests/store/store_helpers.h"
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <unistd.h>
+
+#include "store/text_order.h"
+#include "tests/support/fixture.h"
+
+namespace qrvn::testing {
+
+std::string FailureOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const StoreError& error) {
+        return error.what();
+    }
+    return "no failure";
+}
+
+void ChildPipes::Signal() const {
+    if (::write(out, "+", 1) != 1) ::_exit(1);
+}
+
+void ChildPipes::AwaitSignal() const {
+    char byte = 0;
+    if (::read(in, &byte, 1) != 1) ::_exit(1);
+}
+
+ChildProcess::ChildProcess(const std::function<void(const ChildPipes&)>& work) {
+    int up[2];
+    int down[2];
+    if (::pipe(up) != 0 || ::pipe(down) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(up[0]);
+        ::close(down[1]);
+        try {
+            work(ChildPipes{down[0], up[1]});
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    from_ = up[0];
+    to_ = down[1];
+}
+
+ChildProcess::~ChildProcess() {
+    Kill();
+    Wait();
+    ::close(from_);
+    ::close(to_);
+}
+
+void ChildProcess::Signal() {
+    if (::write(to_, "+", 1) != 1) ADD_FAILURE() << "the child is gone";
+}
+
+bool ChildProcess::ReadBytes(std::size_t count) {
+    char buffer[256];
+    while (count > 0) {
+        const ssize_t n = ::read(from_, buffer, count < sizeof buffer ? count : sizeof buffer);
+        if (n <= 0) return false;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string ChildProcess::ReadRest() {
+    std::string rest;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(from_, buffer, sizeof buffer)) > 0;) rest.append(buffer, static_cast<std::size_t>(n));
+    return rest;
+}
+
+void ChildProcess::Kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
+bool ChildProcess::Wait() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string InChild(const std::function<std::string()>& work) {
+    ChildProcess child([&](const ChildPipes& pipes) {
+        const std::string result = work();
+        if (::write(pipes.out, result.data(), result.size()) != static_cast<ssize_t>(result.size())) ::_exit(1);
+    });
+    const std::string result = child.ReadRest();
+    return child.Wait() ? result : "child failed";
+}
+
+void ZipTableTest::Open(const std::vector<std::string>& rows, bool withIndexes) {
+    MakeZipDatabase(File(), rows, withIndexes);
+    OpenTable(File().string(), ZipTableName, kHandle, ZipTableDescriptor());
+}
+
+ZipCodeRecord Current(TableHandle handle) {
+    ZipCodeRecord record;
+    ReadRecord(handle, record.Bytes());
+    return record;
+}
+
+std::string CurrentZip(TableHandle handle) {
+    return std::string(WithoutTrailingBlanks(Current(handle).Get(ZipField::ZipCode)));
+}
+
+std::vector<std::string> ZipsForward(TableHandle handle) {
+    std::vector<std::string> zips;
+    for (MoveFirst(handle); !AtEnd(handle); MoveNext(handle)) zips.push_back(CurrentZip(handle));
+    return zips;
+}
+
+std::vector<std::string> ZipsBackward(TableHandle handle) {
+    std::vector<std::string> zips;
+    for (MoveLast(handle); !AtBeginning(handle) && !AtEnd(handle); MovePrevious(handle)) {
+        zips.push_back(CurrentZip(handle));
+    }
+    return zips;
+}
+
+}  // namespace qrvn::testing

@@ -1,0 +1,97 @@
+#pragma once
+// Small helpers for the store tests: the failure an operation reports, reading the
+// current record, walking a table, and a zip code table open in a scratch folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixture.h"
+#include "tests/support/support.h"
+
+#include "store/store.h"
+#include "store/zip_table.h"
+
+namespace qrvn::testing {
+
+// The message of the StoreError that operation throws; "no failure" when it throws none.
+std::string FailureOf(const std::function<void()>& operation);
+
+// The child's ends of the two pipes between it and the parent.
+struct ChildPipes {
+    int in;
+    int out;
+    // Writes one byte to the parent.
+    void Signal() const;
+    // Waits for one byte from the parent.
+    void AwaitSignal() const;
+};
+
+// Another program using the store: work runs in a forked child process. The child
+// inherits the parent's memory, so it must be started before the parent opens a table.
+// The child is killed if it is still running when the object goes.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::function<void(const ChildPipes&)>& work);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Writes one byte to the child.
+    void Signal();
+    // Waits until the child has written count more bytes; false when it stopped first.
+    bool ReadBytes(std::size_t count);
+    // Everything the child still writes, until it ends.
+    std::string ReadRest();
+    void Kill();
+    // Waits for the child: true when it ended by returning from work.
+    bool Wait();
+
+private:
+    int pid_ = -1;
+    int from_ = -1;
+    int to_ = -1;
+};
+
+// Runs work in a child process (started before any table is open) and returns what work returned; "child failed" when the
+// child ended any other way.
+std::string InChild(const std::function<std::string()>& work);
+
+// Names a parameterised test after its case's name field.
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& tested) const {
+        return tested.param.name;
+    }
+};
+
+// A scratch folder for the database file; every table is closed at the end of the test.
+class StoreTest : public ::testing::Test {
+protected:
+    void TearDown() override { CloseAll(); }
+    std::filesystem::path File() const { return scratch_ / DatabaseFileName; }
+
+private:
+    ScratchDir scratch_;
+};
+
+// A zip code database made from rows (see MakeZipDatabase), open under handle 1.
+class ZipTableTest : public StoreTest {
+protected:
+    static constexpr TableHandle kHandle = 1;
+    void Open(const std::vector<std::string>& rows, bool withIndexes = true);
+};
+
+// The current record of handle, as ReadRecord gives it.
+ZipCodeRecord Current(TableHandle handle);
+// The current record's zip code without its blank fill.
+std::string CurrentZip(TableHandle handle);
+// Every zip code in the current index's order, from MoveFirst to AtEnd.
+std::vector<std::string> ZipsForward(TableHandle handle);
+// Every zip code in reverse order, from MoveLast to AtBeginning.
+std::vector<std::string> ZipsBackward(TableHandle handle);
+
+}  // namespace qrvn::testing
