@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <thread>
 
@@ -18,6 +22,22 @@ using namespace std::chrono_literals;
 std::string CommandLine(const std::string& arguments) {
     return "trap true INT; ./QRVS " + arguments +
            "; status=$?; stty -a | grep -qwE -- '-icanon|-echo' && echo TERMINAL LEFT RAW; (exit $status)";
+}
+
+// Waits until the terminal device is (or is not) in line input with echo, as a shell
+// leaves it; false if it does not come to that within a few seconds.
+bool WaitForLineInput(const std::string& device, bool wanted) {
+    const int terminal = open(device.c_str(), O_RDONLY | O_NOCTTY);
+    if (terminal < 0) return false;
+    bool reached = false;
+    for (int tries = 0; tries < 100 && !reached; ++tries) {
+        termios settings{};
+        reached = tcgetattr(terminal, &settings) == 0 &&
+                  ((settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0) == wanted;
+        if (!reached) std::this_thread::sleep_for(50ms);
+    }
+    close(terminal);
+    return reached;
 }
 
 const std::string Banner = "Quorvane Quick Search v1.0    06/15/93";
@@ -66,6 +86,24 @@ TEST(QrvsTerminal, InterruptAtThePromptPutsTheTerminalBack) {
     ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
     EXPECT_EQ(session.ExitStatus(), 128 + SIGINT);
     EXPECT_EQ(session.ScreenText().find("TERMINAL LEFT RAW"), std::string::npos) << session.ScreenText();
+}
+
+TEST(QrvsTerminal, StopAtThePromptPutsTheTerminalBackAndContinueWaitsForAKeyAgain) {
+    const QuickInstall install;
+    TmuxSession session(CommandLine("Madison, WI"), install.Dir());
+    ASSERT_TRUE(session.WaitFor("Press any key . . .")) << session.ScreenText();
+    const std::string device = session.TerminalDevice();
+    ASSERT_TRUE(WaitForLineInput(device, false)) << "no single-key input while waiting";
+
+    session.SendKeys({"C-z"});
+    EXPECT_TRUE(WaitForLineInput(device, true)) << "stopped with the terminal in single-key input";
+    kill(-session.ShellPid(), SIGCONT);
+    EXPECT_TRUE(WaitForLineInput(device, false)) << "continued without single-key input";
+
+    session.SendText("x");
+    ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+    EXPECT_EQ(session.ExitStatus(), 0);
+    EXPECT_EQ(session.Screen()[8], "    No More Matches Found");
 }
 
 }  // namespace

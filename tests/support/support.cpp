@@ -220,4 +220,14 @@ void TmuxSession::Resize(int columns, int rows) {
     tmux({"resize-window", "-t", name_, "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
+std::string TmuxSession::TerminalDevice() {
+    std::string device = tmux({"display-message", "-p", "-t", name_, "#{pane_tty}"});
+    device.erase(device.find_last_not_of('\n') + 1);
+    return device;
+}
+
+int TmuxSession::ShellPid() {
+    return std::atoi(tmux({"display-message", "-p", "-t", name_, "#{pane_pid}"}).c_str());
+}
+
 }  // namespace qrvn::testing

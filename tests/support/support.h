@@ -72,6 +72,11 @@ public:
     std::pair<int, int> Cursor();
     // Gives the terminal another size (columns x rows); the program sees a resize.
     void Resize(int columns, int rows);
+    // The pane's terminal device (e.g. /dev/pts/3), to read its settings from outside.
+    std::string TerminalDevice();
+    // The process id of the shell that runs the command line; its process group holds
+    // the command's processes.
+    int ShellPid();
 
 private:
     std::string tmux(const std::vector<std::string>& args);
