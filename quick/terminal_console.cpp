@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace qrvn::quick {
@@ -19,15 +20,17 @@ int keyboard = -1;
 termios lineInput{};    // the settings found: restored on every way out of the wait
 termios singleKeys{};   // no line editing, no echo, a read ends after one key
 
-constexpr int EndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// The signals handled while a key is awaited: those that end the program and Ctrl+Z
+// put the terminal back first; continuing after a stop takes up single keys again.
+constexpr int HandledSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT};
 
 void RestoreLineInput() { tcsetattr(keyboard, TCSANOW, &lineInput); }
 
-void Install(int signalNumber, void (*handler)(int), struct sigaction* previous = nullptr) {
+void Install(int signalNumber, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, previous);
+    sigaction(signalNumber, &action, nullptr);
 }
 
 // An ending signal: put the terminal back, then let the signal end the program as it
@@ -48,6 +51,12 @@ void OnStop(int) {
 void OnContinue(int) {
     tcsetattr(keyboard, TCSANOW, &singleKeys);
     Install(SIGTSTP, OnStop);
+}
+
+void (*HandlerFor(int signalNumber))(int) {
+    if (signalNumber == SIGTSTP) return OnStop;
+    if (signalNumber == SIGCONT) return OnContinue;
+    return OnEndingSignal;
 }
 
 void ReadOneKey() {
@@ -81,19 +90,18 @@ void TerminalConsole::WaitForKey() {
     singleKeys.c_cc[VMIN] = 1;
     singleKeys.c_cc[VTIME] = 0;
 
-    struct sigaction previousEnding[std::size(EndingSignals)];
-    struct sigaction previousStop, previousContinue;
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) Install(EndingSignals[i], OnEndingSignal, &previousEnding[i]);
-    Install(SIGTSTP, OnStop, &previousStop);
-    Install(SIGCONT, OnContinue, &previousContinue);
+    // A signal the program was told to ignore (nohup) stays ignored.
+    struct sigaction previous[std::size(HandledSignals)];
+    for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
+        sigaction(HandledSignals[i], nullptr, &previous[i]);
+        if (previous[i].sa_handler != SIG_IGN) Install(HandledSignals[i], HandlerFor(HandledSignals[i]));
+    }
 
     tcsetattr(keyboard, TCSANOW, &singleKeys);
     ReadOneKey();
     RestoreLineInput();
 
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) sigaction(EndingSignals[i], &previousEnding[i], nullptr);
-    sigaction(SIGTSTP, &previousStop, nullptr);
-    sigaction(SIGCONT, &previousContinue, nullptr);
+    for (std::size_t i = 0; i < std::size(HandledSignals); ++i) sigaction(HandledSignals[i], &previous[i], nullptr);
     close(keyboard);
     keyboard = -1;
 }
