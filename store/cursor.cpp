@@ -127,4 +127,12 @@ void Cursor::LeaveGap() {
     if (position_ == Position::OnRecord) position_ = Position::InGap;
 }
 
+Cursor::Mark Cursor::Where() const { return Mark{static_cast<int>(position_), rowid_, keyValues_}; }
+
+void Cursor::Return(const Mark& mark) {
+    position_ = static_cast<Position>(mark.position);
+    rowid_ = mark.rowid;
+    keyValues_ = mark.keyValues;
+}
+
 }  // namespace qrvn

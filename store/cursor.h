@@ -47,6 +47,15 @@ public:
     // where it was.
     void LeaveGap();
 
+    // The position alone, to put back later on the same order.
+    struct Mark {
+        int position = 0;
+        std::int64_t rowid = 0;
+        std::vector<std::string> keyValues;
+    };
+    Mark Where() const;
+    void Return(const Mark& mark);
+
 private:
     enum class Position { None, BeforeFirst, AfterLast, OnRecord, InGap };
 

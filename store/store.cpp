@@ -198,4 +198,26 @@ void BeginBulkInsert(TableHandle handle) {
     Guarded([&] { TableOf(handle).bulkInsert = true; });
 }
 
+Bookmark GetBookmark(TableHandle handle) {
+    return Guarded([&] {
+        const Cursor& cursor = TableOf(handle).cursor;
+        Cursor::Mark mark = cursor.Where();
+        return Bookmark{cursor.Order().name, mark.position, mark.rowid, std::move(mark.keyValues)};
+    });
+}
+
+void SetBookmark(TableHandle handle, const Bookmark& bookmark) {
+    Guarded([&] {
+        OpenedTable& table = TableOf(handle);
+        if (bookmark.index.empty()) {
+            table.cursor.SetOrder(IndexShape{});
+        } else {
+            const auto index = FindIndex(table.file->Connection(), table.shape, bookmark.index);
+            if (!index) throw StoreError(StoreMessage::IndexNotFound);
+            table.cursor.SetOrder(*index);
+        }
+        table.cursor.Return({bookmark.position, bookmark.row, bookmark.keys});
+    });
+}
+
 }  // namespace qrvn

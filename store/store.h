@@ -103,6 +103,24 @@ void DeleteIndex(TableHandle handle, const std::string& indexName);
 // group being written and still leaves a file that opens.
 void BeginBulkInsert(TableHandle handle);
 
+// Where a table stands: its current index and its position in that index's order (on a
+// record, past the end, before the beginning, in the gap a delete left, or not yet
+// positioned). The fields are the store's own; programs only keep a bookmark and give
+// it back.
+struct Bookmark {
+    std::string index;  // the current index's name; empty for the null index
+    int position = 0;
+    std::int64_t row = 0;
+    std::vector<std::string> keys;
+};
+// Where the table under handle stands now.
+Bookmark GetBookmark(TableHandle handle);
+// Makes the bookmark's index current again and puts the table back where it stood when
+// the bookmark was taken from the same handle, the flags included. A record deleted
+// since leaves the position a delete leaves; an index deleted since gives "Index not
+// found".
+void SetBookmark(TableHandle handle, const Bookmark& bookmark);
+
 // -1, 0 or +1 as a sorts before, equal to or after b in the text order: trailing blanks
 // dropped; an empty text first; a text before every longer text that begins with it;
 // characters rank codes 0-64, then 91-96, then 123-127, then the letters A-Z with each
