@@ -19,10 +19,23 @@ using testing::TmuxSession;
 
 const std::string YesPrompt = "Type YES in capital letters to run this program. ";
 
+// Runs QRVNGEN from dir on a terminal; when it has ended, the terminal's settings are
+// written to the file stty.txt there, and the session's exit status is QRVNGEN's.
+std::string GeneratorCommandLine(const ScratchDir& dir) {
+    return testing::CopyProgram("QRVNGEN", dir.Path()).string() + "; status=$?; stty -a >stty.txt; (exit $status)";
+}
+
+// Whether the terminal was left as it was at the start: typed lines, echoed.
+void ExpectTerminalRestored(const ScratchDir& dir) {
+    const std::string settings = testing::FileBytes(dir / "stty.txt");
+    EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
+    EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
+}
+
 TEST(GeneratorScreen, ShowsEveryScreenTextInItsPlace) {
     ScratchDir dir;
     testing::WriteImportFiles(dir.Path(), {NumberedRows(0, 4), NumberedRows(4, 2), {}, NumberedRows(6, 1), NumberedRows(7, 3)});
-    TmuxSession session(testing::CopyProgram("QRVNGEN", dir.Path()).string(), dir.Path());
+    TmuxSession session(GeneratorCommandLine(dir), dir.Path());
     ASSERT_TRUE(session.WaitFor("Type YES")) << session.ScreenText();
     std::vector<std::string> expected(25);
     expected[0] = "Quorvane Database Generation Utility v1.0  06/14/93";
@@ -46,6 +59,7 @@ TEST(GeneratorScreen, ShowsEveryScreenTextInItsPlace) {
     expected[15] = "    -- End --";
     EXPECT_EQ(session.Screen(), expected);
     EXPECT_EQ(session.Cursor(), std::make_pair(23, 1));
+    ExpectTerminalRestored(dir);
 }
 
 // The count on row 5 while the import runs.
@@ -65,7 +79,7 @@ TEST(GeneratorScreen, AKeyPressAsksToQuitAndAYesAnswerEndsTheImport) {
     std::vector<std::vector<std::string>> files;
     for (int i = 0; i < 5; ++i) files.push_back(NumberedRows(i * RowsPerFile, RowsPerFile));
     testing::WriteImportFiles(dir.Path(), files);
-    TmuxSession session(testing::CopyProgram("QRVNGEN", dir.Path()).string(), dir.Path());
+    TmuxSession session(GeneratorCommandLine(dir), dir.Path());
     ASSERT_TRUE(session.WaitFor("Type YES")) << session.ScreenText();
     session.SendText("YES");
     session.SendKeys({"Enter"});
@@ -93,6 +107,7 @@ TEST(GeneratorScreen, AKeyPressAsksToQuitAndAYesAnswerEndsTheImport) {
     EXPECT_EQ(session.ExitStatus(), 0);
     EXPECT_EQ(session.Cursor(), std::make_pair(23, 1));
     EXPECT_EQ(session.Screen()[22], "Quit?  no way");
+    ExpectTerminalRestored(dir);
 
     const std::size_t kept = testing::RecordsInOrder(dir / DatabaseFileName, "").size();
     EXPECT_GT(kept, 0u);
