@@ -11,6 +11,7 @@ packages=(
   tmux cups-client
   clang libclang-rt-dev
   hyperfine gnuplot-nox
+  less
   locales
 )
 
