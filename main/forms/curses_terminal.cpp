@@ -22,13 +22,44 @@ SCREEN* screen = nullptr;  // the one curses screen of the process
 
 void NoteSignal(int number) { signalled = number; }
 
-void CatchEndingSignals() {
+void Disregard(int) {}
+
+void Handle(int number, void (*handler)(int), struct sigaction* previous = nullptr) {
     struct sigaction action {};
-    action.sa_handler = NoteSignal;
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    sigaction(number, &action, previous);
 }
+
+// SIGINT too: it reaches the program only from outside, since keys come in raw.
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+void CatchEndingSignals() {
+    for (int number : EndingSignals) Handle(number, NoteSignal);
+}
+
+// While another program has the terminal, its Ctrl+C and Ctrl+\ are meant for it alone:
+// this program disregards them (a handler, unlike an ignored signal, is not inherited
+// by the program started), and Ctrl+Z stops both, as it would any foreground job.
+class TerminalLent {
+public:
+    TerminalLent() {
+        Handle(SIGINT, Disregard, &interrupt_);
+        Handle(SIGQUIT, Disregard, &quit_);
+        Handle(SIGTSTP, SIG_DFL, &stop_);
+    }
+    ~TerminalLent() {
+        sigaction(SIGINT, &interrupt_, nullptr);
+        sigaction(SIGQUIT, &quit_, nullptr);
+        sigaction(SIGTSTP, &stop_, nullptr);
+    }
+    TerminalLent(const TerminalLent&) = delete;
+    TerminalLent& operator=(const TerminalLent&) = delete;
+
+private:
+    struct sigaction interrupt_ {}, quit_ {}, stop_ {};
+};
 
 short PairOf(Style style) { return static_cast<short>(static_cast<int>(style) + 1); }
 
@@ -215,6 +246,7 @@ void CursesTerminal::Lend(const std::function<void()>& run) {
             clearok(curscr, TRUE);
         }
     } resume;
+    const TerminalLent lent;
     run();
 }
 

@@ -12,8 +12,9 @@ namespace qrvn::forms {
 
 // The dialogs shown on the terminal while RunWindow runs: centred and modal, drawn over
 // the window (or over the empty screen before the window is shown). LendTerminal hands
-// the terminal to another program and redraws afterwards. Build the window's Form with
-// it. Asking for a box outside RunWindow throws std::logic_error.
+// the terminal to another program and redraws afterwards; meanwhile Ctrl+C and Ctrl+\
+// reach that program alone. Build the window's Form with it. Asking for a box outside
+// RunWindow throws std::logic_error.
 Dialogs& TerminalDialogs();
 
 // Starts the terminal (raw keys, keypad, mouse), loads the window (its load event runs
@@ -26,8 +27,8 @@ Dialogs& TerminalDialogs();
 //   returns 1 at once, loading nothing.
 // - An exception from the window's commands restores the terminal, runs onEnd (a
 //   failure in it is ignored) and propagates, for the caller to print its message.
-// - SIGTERM or SIGHUP: at the next wait for a key the terminal is restored, onEnd runs
-//   and 128 + the signal number is returned.
+// - SIGTERM, SIGHUP or SIGINT (from outside: keys come in raw): at the next wait for a
+//   key the terminal is restored, onEnd runs and 128 + the signal number is returned.
 // - A terminal smaller than 80x25 shows a notice instead until it is made large enough.
 int RunWindow(Form& form, const std::function<void()>& onEnd);
 

@@ -68,10 +68,13 @@ TEST_F(WindowOnTerminal, QuestionBeforeTheWindowThenKeysMenusAndDialogs) {
     tmux.SendKeys({"Enter"});
     EXPECT_TRUE(tmux.WaitFor("│found 02134"));
 
-    tmux.SendKeys({"C-r"});  // the terminal lent to a shell, then the window back
-    EXPECT_TRUE(tmux.WaitFor("lent"));
-    EXPECT_TRUE(WaitUntilGone(tmux, "lent"));
-    EXPECT_TRUE(tmux.WaitFor("│found 02134"));
+    for (const char* endOfLoan : {"Enter", "C-c"}) {  // the terminal lent to a shell, then the window back
+        tmux.SendKeys({"C-r"});
+        ASSERT_TRUE(tmux.WaitFor("lent>"));
+        tmux.SendKeys({endOfLoan});  // Ctrl+C interrupts the shell only
+        EXPECT_TRUE(WaitUntilGone(tmux, "lent>")) << endOfLoan;
+        EXPECT_TRUE(tmux.WaitFor("│found 02134")) << endOfLoan;
+    }
 
     tmux.SendKeys({"F10", "Left", "Enter"});  // Quit > Confirm
     ASSERT_TRUE(tmux.WaitForExit());
@@ -102,7 +105,7 @@ TEST_F(WindowOnTerminal, AnErrorRestoresTheTerminalAndItsMessageIsShown) {
 }
 
 TEST_F(WindowOnTerminal, TerminationSignalsRestoreTheTerminalAndCloseFiles) {
-    for (int number : {SIGTERM, SIGHUP}) {
+    for (int number : {SIGTERM, SIGHUP, SIGINT}) {
         ScratchDir run;
         TmuxSession tmux(Demo, run.Path());
         ASSERT_TRUE(tmux.WaitFor("Quorvane v1.00"));

@@ -5,21 +5,39 @@
 //   buttons       write "Next" / "Previous" into txtStatus
 //   txtZipCode    keeps at most five characters, no trailing blanks
 //   Data > Top    fails with "Demo failure"
-//   Reports > Single Entry   lends the terminal to a shell that prints "lent"
+//   Reports > Single Entry   lends the terminal to a shell that prompts "lent>" and
+//                            reads a line (started and awaited as QRVN starts QRVNGEN)
 //   Search > Zip Code        asks for a zip code and shows "found <text>" in txtCity
 //   Info > Program Version   the version box
 //   Quit > Confirm           ends the program
 // It writes its process id to demo.pid and, when it closes its files, "closed" to demo.end.
 
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
+
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 
 #include "main/forms/run_window.h"
 #include "main/window/frm_main.h"
+
+namespace {
+
+void RunPromptingShell() {
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", "printf 'lent> '; read line", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
 
 using qrvn::forms::Binding;
 using qrvn::forms::Event;
@@ -45,8 +63,7 @@ int main() {
              window->SetText("txtZipCode", text.substr(0, 5));
          }},
         {"mnuTop", Event::Chosen, [] { throw std::runtime_error("Demo failure"); }},
-        {"mnuSingleRpt", Event::Chosen,
-         [&] { window->LendTerminal([] { (void)std::system("echo lent; sleep 0.3"); }); }},
+        {"mnuSingleRpt", Event::Chosen, [&] { window->LendTerminal(RunPromptingShell); }},
         {"mnuSearchZipCode", Event::Chosen,
          [&] { window->SetText("txtCity", "found " + window->InputBox("Find what zip code?")); }},
         {"mnuInfoVersion", Event::Chosen,
