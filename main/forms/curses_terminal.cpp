@@ -39,7 +39,7 @@ void CatchEndingSignals() {
     for (int number : EndingSignals) Handle(number, NoteSignal);
 }
 
-// While another program has the terminal, its Ctrl+C and Ctrl+\ are meant for it alone:
+// While another program has the terminal, its Ctrl+C and Ctrl+Backslash are meant for it alone:
 // this program disregards them (a handler, unlike an ignored signal, is not inherited
 // by the program started), and Ctrl+Z stops both, as it would any foreground job.
 class TerminalLent {

@@ -12,7 +12,7 @@ namespace qrvn::forms {
 
 // The dialogs shown on the terminal while RunWindow runs: centred and modal, drawn over
 // the window (or over the empty screen before the window is shown). LendTerminal hands
-// the terminal to another program and redraws afterwards; meanwhile Ctrl+C and Ctrl+\
+// the terminal to another program and redraws afterwards; meanwhile Ctrl+C and Ctrl+Backslash
 // reach that program alone. Build the window's Form with it. Asking for a box outside
 // RunWindow throws std::logic_error.
 Dialogs& TerminalDialogs();
