@@ -1,0 +1,27 @@
+#include "main/app/current_record.h"
+
+#include <cstring>
+
+#include "main/app/program_state.h"
+
+namespace qrvn::app {
+
+bool HasCurrentRecord() {
+    if (AtEnd(MainTable) || AtBeginning(MainTable)) return false;
+    std::string probe(ZipRecordLength, ' ');
+    try {
+        ReadRecord(MainTable, probe);
+    } catch (const StoreError& failure) {
+        if (std::strcmp(failure.what(), StoreMessage::NoCurrentRecord) != 0) throw;
+        return false;
+    }
+    return true;
+}
+
+bool CurrentRecordOrRefuse() {
+    if (HasCurrentRecord()) return true;
+    Window().MessageBox(StoreMessage::NoCurrentRecord, forms::ButtonsOk, "");
+    return false;
+}
+
+}  // namespace qrvn::app

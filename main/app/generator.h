@@ -1,0 +1,18 @@
+#pragma once
+// Running the database generator from the main program.
+
+#include <filesystem>
+
+namespace qrvn::app {
+
+// QRVNGEN in the folder of this program's own executable; empty when the system cannot
+// tell where that is.
+std::filesystem::path GeneratorPath();
+
+// Runs the generator directly (no shell) with no arguments in the current directory and
+// waits for it to end; it shares the terminal. Its exit status is not looked at, and a
+// generator that cannot be started counts as a run that built nothing: either way the
+// caller tests for the database file afterwards.
+void RunGenerator();
+
+}  // namespace qrvn::app

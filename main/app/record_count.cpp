@@ -1,0 +1,15 @@
+// The record count box.
+
+#include "main/app/commands.h"
+#include "main/app/program_state.h"
+
+namespace qrvn::app {
+
+void ShowRecordCount() {
+    std::string message = " ";
+    message += std::to_string(RecordCount(MainTable));
+    message += " records";
+    Window().MessageBox(message, forms::ButtonsOk, "Database Record Count");
+}
+
+}  // namespace qrvn::app

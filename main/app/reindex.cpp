@@ -1,0 +1,51 @@
+// Reindex: rebuilding the table's three indexes, then reopening the table.
+
+#include <array>
+#include <cstring>
+
+#include "main/app/commands.h"
+#include "main/app/program_state.h"
+#include "main/app/record_buffer.h"
+
+namespace qrvn::app {
+
+namespace {
+
+// Shown in txtCity while the index of the same place in ReindexIndexes() is rebuilt.
+const std::array<std::string, 3> ProgressTexts = {
+    "Reindexing Zip Codes",
+    "Reindexing States",
+    "Reindexing Area Codes",
+};
+
+// Deletes the index; one that is already missing (an earlier reindex stopped between
+// deleting and creating it) is simply left to be created.
+void DeleteIndexIfPresent(const std::string& indexName) {
+    try {
+        DeleteIndex(MainTable, indexName);
+    } catch (const StoreError& failure) {
+        if (std::strcmp(failure.what(), StoreMessage::IndexNotFound) != 0) throw;
+    }
+}
+
+}  // namespace
+
+void Reindex() {
+    const std::string warning =
+        "Reindexing will likely take at least 10 minutes," + LineBreak + "if not longer.  Proceed?";
+    if (Window().MessageBox(warning, forms::ButtonsYesNo, "") != forms::AnswerYes) return;
+    ClearForm();
+    const std::vector<IndexDefinition>& indexes = ReindexIndexes();
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        Window().SetText(control::txtCity, ProgressTexts.at(i));
+        DeleteIndexIfPresent(indexes[i].name);
+        CreateIndex(MainTable, indexes[i].name, false, indexes[i].columns);
+    }
+    Window().SetText(control::txtCity, "Flushing Buffers");
+    CloseTable(MainTable);
+    OpenTable(DatabaseFileName, ZipTableName, MainTable, ZipTableDescriptor());
+    ClearForm();
+    Window().MessageBox("Reindex completed", forms::ButtonsOk, "");
+}
+
+}  // namespace qrvn::app

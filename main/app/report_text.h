@@ -1,0 +1,15 @@
+#pragma once
+// The single entry report as printed.
+
+#include <string>
+
+#include "store/zip_table.h"
+
+namespace qrvn::app {
+
+// Eight lines, each ended by CR LF: "Single Entry Report", an empty line, the city (25
+// characters), state (2), zip code (10) and area code (3) of record, each after its
+// 12-character label and two blanks, an empty line, and a form feed alone.
+std::string SingleEntryReportText(const ZipCodeRecord& record);
+
+}  // namespace qrvn::app

@@ -1,0 +1,50 @@
+// Start-up, the version box and Quit ▸ Confirm.
+
+#include <filesystem>
+
+#include "main/app/commands.h"
+#include "main/app/generator.h"
+#include "main/app/program_state.h"
+#include "main/app/record_buffer.h"
+#include "main/app/status_line.h"
+
+namespace qrvn::app {
+
+namespace {
+
+bool DatabaseFileExists() { return std::filesystem::is_regular_file(DatabaseFileName); }
+
+// Opens the table under MainTable, offering to build a missing database file first.
+// False when the user declined: nothing has been opened or created.
+bool OpenOrBuildDatabase() {
+    while (!DatabaseFileExists()) {
+        if (Window().MessageBox("Create Data Base File Now?", forms::ButtonsYesNo, "Build Database") !=
+            forms::AnswerYes) {
+            return false;
+        }
+        Window().LendTerminal(RunGenerator);
+    }
+    OpenTable(DatabaseFileName, ZipTableName, MainTable, ZipTableDescriptor());
+    return true;
+}
+
+}  // namespace
+
+void StartUp() {
+    if (!OpenOrBuildDatabase()) {
+        Window().EndProgram();
+        return;
+    }
+    SetIndex(MainTable, "ZIP");
+    MoveFirst(MainTable);
+    if (!AtEnd(MainTable)) ReadRecord(MainTable, RecordBuffer.Bytes());
+    ShowRecord();
+    if (AtBeginning(MainTable)) SetStatus(status::BeginningOfFile);
+    Window().ShowWindow();
+}
+
+void ProgramVersion() { Window().MessageBox("       The Quorvane v1.0", forms::ButtonsOk, ""); }
+
+void QuitConfirm() { Window().EndProgram(); }
+
+}  // namespace qrvn::app

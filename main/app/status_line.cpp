@@ -1,0 +1,9 @@
+#include "main/app/status_line.h"
+
+#include "main/app/program_state.h"
+
+namespace qrvn::app {
+
+void SetStatus(const std::string& text) { Window().SetText(control::txtStatus, text); }
+
+}  // namespace qrvn::app
