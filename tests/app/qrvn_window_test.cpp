@@ -1,0 +1,215 @@
+// QRVN end to end: the real program in a terminal (tmux, 80x25) in a scratch folder,
+// with QRVS run beside it to see what reached the database file.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+
+#include "store/zip_table.h"
+#include "tests/support/fixture.h"
+#include "tests/support/support.h"
+
+namespace qrvn::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string> Rows = {"49085|MI|SAINT JOSEPH|616", "49224|MI|ALBION|517", "10001|NY|NEW YORK|212"};
+
+class QrvnWindowTest : public ::testing::Test {
+protected:
+    QrvnWindowTest() {
+        CopyProgram("QRVN", dir.Path());
+        CopyProgram("QRVS", dir.Path());
+    }
+
+    // Starts QRVN in the scratch folder; its process id lands in qrvn.pid.
+    std::unique_ptr<TmuxSession> Start() {
+        auto session = std::make_unique<TmuxSession>("sh -c 'echo $$ > qrvn.pid; exec ./QRVN'", dir.Path());
+        return session;
+    }
+
+    // Waits until the window shows the caption, that is, the start-up is over.
+    std::unique_ptr<TmuxSession> StartWithRows() {
+        MakeZipDatabase(dir / DatabaseFileName, Rows);
+        auto session = Start();
+        EXPECT_TRUE(session->WaitFor("Quorvane v1.00")) << session->ScreenText();
+        return session;
+    }
+
+    // What QRVS lists for "city, state".
+    std::string Qrvs(const std::string& cityAndState) {
+        return RunProcess(dir / "QRVS", {cityAndState}, dir.Path()).out;
+    }
+
+    // Types the four field boxes, the focus starting on txtCity; leaves it on txtAreaCode.
+    static void TypeFields(TmuxSession& session, const std::string& city, const std::string& state,
+                           const std::string& zip, const std::string& areaCode) {
+        session.SendText(city);
+        session.SendKeys({"Tab"});
+        session.SendText(state);
+        session.SendKeys({"Tab"});
+        session.SendText(zip);
+        session.SendKeys({"Tab"});
+        session.SendText(areaCode);
+    }
+
+    static bool WaitUntilGone(TmuxSession& session, const std::string& text) {
+        for (int tries = 0; tries < 200; ++tries) {
+            if (session.ScreenText().find(text) == std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    static void Quit(TmuxSession& session) {
+        session.SendKeys({"F10", "Right", "Right", "Right", "Right", "Right", "Enter"});
+        ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+        EXPECT_EQ(session.ExitStatus(), 0);
+    }
+
+    ScratchDir dir;
+};
+
+TEST_F(QrvnWindowTest, NoDatabaseAndNoEndsCreatingNothing) {
+    auto session = Start();
+    ASSERT_TRUE(session->WaitFor("Create Data Base File Now?")) << session->ScreenText();
+    EXPECT_NE(session->ScreenText().find("Build Database"), std::string::npos);
+    session->SendKeys({"Escape"});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NE(session->ScreenText().find("Create Data Base File Now?"), std::string::npos);
+    session->SendKeys({"n"});
+    ASSERT_TRUE(session->WaitForExit()) << session->ScreenText();
+    EXPECT_EQ(session->ExitStatus(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / DatabaseFileName));
+}
+
+TEST_F(QrvnWindowTest, YesRunsTheGeneratorAndShowsTheFirstRecord) {
+    CopyProgram("QRVNGEN", dir.Path());
+    for (int number = 1; number <= 5; ++number) CopyProgram("QRVN" + std::to_string(number) + ".DAT", dir.Path());
+    auto session = Start();
+    ASSERT_TRUE(session->WaitFor("Create Data Base File Now?")) << session->ScreenText();
+    session->SendKeys({"y"});
+    ASSERT_TRUE(session->WaitFor("Type YES")) << session->ScreenText();
+    session->SendText("YES");
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitFor("HOLTSVILLE", 300s)) << session->ScreenText();
+    EXPECT_NE(session->ScreenText().find("00501"), std::string::npos);
+    Quit(*session);
+}
+
+// A generator that leaves no file brings the question back; one that does, the window.
+TEST_F(QrvnWindowTest, TheQuestionComesBackUntilTheGeneratorLeavesAFile) {
+    MakeZipDatabase(dir / "built.DBZ", Rows);
+    const std::filesystem::path generator = dir / "QRVNGEN";
+    std::ofstream(generator) << "#!/bin/sh\n"
+                                "if [ -e tried ]; then cp built.DBZ QRVN.DBZ; else touch tried; fi\n"
+                                "exit 3\n";
+    chmod(generator.c_str(), 0755);
+    auto session = Start();
+    ASSERT_TRUE(session->WaitFor("Create Data Base File Now?")) << session->ScreenText();
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitFor("Create Data Base File Now?")) << session->ScreenText();
+    ASSERT_TRUE(std::filesystem::exists(dir / "tried"));
+    session->SendKeys({"y"});
+    ASSERT_TRUE(session->WaitFor("NEW YORK")) << session->ScreenText();
+    Quit(*session);
+}
+
+TEST_F(QrvnWindowTest, BrowseAddUpdateDeleteAreSeenByQrvsAtOnce) {
+    auto session = StartWithRows();
+    ASSERT_TRUE(session->WaitFor("NEW YORK")) << session->ScreenText();
+    session->SendKeys({"C-n"});
+    ASSERT_TRUE(session->WaitFor("SAINT JOSEPH")) << session->ScreenText();
+    session->SendKeys({"M-p"});
+    ASSERT_TRUE(session->WaitFor("NEW YORK")) << session->ScreenText();
+
+    session->SendKeys({"C-c"});
+    ASSERT_TRUE(WaitUntilGone(*session, "NEW YORK")) << session->ScreenText();
+    TypeFields(*session, "KALAMAZOO", "MI", "49001", "269");
+    session->SendKeys({"C-a"});
+    for (int tries = 0; tries < 100 && Qrvs("KALAMAZOO, MI").find("49001") == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(Qrvs("KALAMAZOO, MI").find("49001"), std::string::npos);
+
+    // The added record is current: Update rewrites it.
+    session->SendKeys({"Tab", "Tab", "Tab"});
+    session->SendKeys({"C-c"});
+    ASSERT_TRUE(WaitUntilGone(*session, "KALAMAZOO")) << session->ScreenText();
+    TypeFields(*session, "PORTAGE", "MI", "49002", "269");
+    session->SendKeys({"C-u", "C-b"});
+    ASSERT_TRUE(session->WaitFor("ALBION")) << session->ScreenText();
+    EXPECT_NE(Qrvs("PORTAGE, MI").find("49002"), std::string::npos);
+    EXPECT_EQ(Qrvs("KALAMAZOO, MI").find("49001"), std::string::npos);
+
+    // Bottom showed the highest zip code, 49224: Data > Delete > Confirm Deletion.
+    session->SendKeys({"F10", "Down", "Down", "Down", "Enter", "Enter"});
+    ASSERT_TRUE(session->WaitFor("EOF")) << session->ScreenText();
+    EXPECT_EQ(Qrvs("ALBION, MI").find("49224"), std::string::npos);
+    EXPECT_NE(Qrvs("SAINT JOSEPH, MI").find("49085"), std::string::npos);
+    Quit(*session);
+}
+
+TEST_F(QrvnWindowTest, AKillRightAfterAnAddLosesNothing) {
+    auto session = StartWithRows();
+    session->SendKeys({"C-c"});
+    ASSERT_TRUE(WaitUntilGone(*session, "NEW YORK")) << session->ScreenText();
+    TypeFields(*session, "KILLTEST", "MI", "49999", "269");
+    session->SendKeys({"C-a", "C-t"});  // Top shows NEW YORK only once the Add is done
+    ASSERT_TRUE(session->WaitFor("NEW YORK")) << session->ScreenText();
+    std::ifstream pidFile(dir / "qrvn.pid");
+    pid_t pid = 0;
+    pidFile >> pid;
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(session->WaitForExit());
+    EXPECT_NE(Qrvs("KILLTEST, MI").find("49999"), std::string::npos);
+}
+
+TEST_F(QrvnWindowTest, QuickSearchShowsTheRowOfACityAndState) {
+    auto session = StartWithRows();
+    session->SendKeys({"C-s"});
+    ASSERT_TRUE(session->WaitFor("Enter your search as City, State")) << session->ScreenText();
+    session->SendText("  saint joseph ,  mi ");
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitFor("SAINT JOSEPH")) << session->ScreenText();
+    EXPECT_NE(session->ScreenText().find("49085"), std::string::npos);
+    Quit(*session);
+}
+
+TEST_F(QrvnWindowTest, AreaCodeSearchFindsOrSaysNotLocated) {
+    auto session = StartWithRows();
+    const std::vector<std::string> areaCodeItem = {"F10", "Right", "Right", "Down", "Down", "Enter"};
+    session->SendKeys(areaCodeItem);
+    ASSERT_TRUE(session->WaitFor("Search For Which Area Code?")) << session->ScreenText();
+    session->SendText("517");
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitFor("ALBION")) << session->ScreenText();
+    session->SendKeys(areaCodeItem);
+    ASSERT_TRUE(session->WaitFor("Search For Which Area Code?")) << session->ScreenText();
+    session->SendText("999");
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitFor("999 not located")) << session->ScreenText();
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(WaitUntilGone(*session, "not located")) << session->ScreenText();
+    EXPECT_NE(session->ScreenText().find("ALBION"), std::string::npos);
+    Quit(*session);
+}
+
+TEST_F(QrvnWindowTest, RecordCountBox) {
+    auto session = StartWithRows();
+    session->SendKeys({"F10", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"});
+    ASSERT_TRUE(session->WaitFor("Database Record Count")) << session->ScreenText();
+    EXPECT_NE(session->ScreenText().find(" 3 records"), std::string::npos);
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(WaitUntilGone(*session, "Database Record Count")) << session->ScreenText();
+    Quit(*session);
+}
+
+}  // namespace
+}  // namespace qrvn::testing

@@ -1,0 +1,102 @@
+// The single entry report, printed through a stand-in lp found first on PATH.
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+
+#include "tests/app/app_test.h"
+
+namespace qrvn::testing {
+namespace {
+
+class ReportTest : public AppTest {
+protected:
+    ReportTest() : previousPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        std::filesystem::create_directory(dir / "bin");
+        setenv("PATH", ((dir / "bin").string() + ":" + previousPath_).c_str(), 1);
+    }
+    ~ReportTest() override { setenv("PATH", previousPath_.c_str(), 1); }
+
+    // An lp that records its arguments and the bytes it is given, then exits with status.
+    void InstallLp(int status) {
+        const std::filesystem::path lp = dir / "bin" / "lp";
+        std::ofstream(lp) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir / "lp-args").string() << "'\ncat > '"
+                          << (dir / "printed").string() << "'\nexit " << status << "\n";
+        chmod(lp.c_str(), 0755);
+    }
+    // Only this test's own folder on PATH: no lp at all.
+    void HideEveryLp() { setenv("PATH", (dir / "bin").c_str(), 1); }
+
+    std::string FileText(const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string previousPath_;
+};
+
+TEST_F(ReportTest, PrintsTheRecordBufferRawAndQuietly) {
+    StartWith({"49085-1234|MI|SAINT JOSEPH|616", "49224|MI|ALBION|517"});
+    InstallLp(0);
+    Choose("mnuClearForm");  // the report prints the buffer, not the boxes
+    Choose("mnuSingleRpt");
+    EXPECT_EQ(FileText("printed"),
+              "Single Entry Report\r\n"
+              "\r\n"
+              "City.......:  SAINT JOSEPH             \r\n"
+              "State......:  MI\r\n"
+              "Zip Code...:  49085-1234\r\n"
+              "Area Code..:  616\r\n"
+              "\r\n"
+              "\f\r\n");
+    EXPECT_EQ(FileText("lp-args"), "-s\n-o\nraw\n");
+    EXPECT_TRUE(dialogs.Asked().empty());
+    EXPECT_EQ(OnWindow(), "|||");
+}
+
+TEST_F(ReportTest, FiveDigitZipCodeIsPrintedWithItsBlanks) {
+    StartWith({"49224|MI|ALBION|517"});
+    InstallLp(0);
+    Choose("mnuSingleRpt");
+    EXPECT_NE(FileText("printed").find("Zip Code...:  49224     \r\n"), std::string::npos);
+}
+
+struct PrinterFailure {
+    std::string name;
+    bool lpInstalled;
+};
+
+void PrintTo(const PrinterFailure& tested, std::ostream* out) { *out << tested.name; }
+
+class ReportFailureTest : public ReportTest, public ::testing::WithParamInterface<PrinterFailure> {};
+
+TEST_P(ReportFailureTest, SaysSoAndChangesNothing) {
+    StartWith(SampleRows);
+    if (GetParam().lpInstalled) {
+        InstallLp(1);
+    } else {
+        HideEveryLp();
+    }
+    Choose("mnuNext");
+    const std::string window = OnWindow();
+    dialogs.Answer(forms::AnswerOk);
+    Choose("mnuSingleRpt");
+    const Box saidSo = {"OK", "The report was not printed: no printer or print spooler took it.", ""};
+    EXPECT_EQ(Boxes(), std::vector<Box>{saidSo});
+    EXPECT_EQ(OnWindow(), window);
+    EXPECT_EQ(Status(), "");
+    Choose("mnuNext");
+    EXPECT_EQ(OnWindow(), "45701|OH|ATHENS|740");
+}
+
+INSTANTIATE_TEST_SUITE_P(Printer, ReportFailureTest,
+                         ::testing::Values(PrinterFailure{"LpRefuses", true}, PrinterFailure{"NoLp", false}),
+                         NamedCase());
+
+}  // namespace
+}  // namespace qrvn::testing
