@@ -2,7 +2,7 @@
 # Whole-process benchmark of QRVS: one lookup on the full zip code table, side by side
 # with (a) the sqlite3 shell answering the same indexed query on the same rows and
 # (b) grep over the text. Output goes to /dev/null. The three commands run in
-# alternating rounds under hyperfine; the medians of all runs and the ratios
+# alternating rounds under hyperfine; the medians over the rounds and the ratios
 # QRVS / peer are printed (below 1.0 means QRVS is faster).
 #
 # Usage: bench/qrvs_bench.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND]
@@ -49,23 +49,24 @@ if [ -z "$qrvs_rows" ] || [ "$qrvs_rows" != "$sqlite_rows" ] || [ "$qrvs_rows" !
   exit 1
 fi
 echo "lookup: $city, $state ($(printf '%s\n' "$qrvs_rows" | wc -l) rows); table: $(wc -l <"$text") rows"
-echo "sqlite3: $(sqlite3 "$work/zips.sqlite" "EXPLAIN QUERY PLAN $query" | tail -n +2 | tr -s ' \n' ' ')"
+echo "sqlite3 plan: $(sqlite3 "$work/zips.sqlite" "EXPLAIN QUERY PLAN $query" | tail -n +2 | sed 's/^[`| -]*//')"
 
+# Each round runs the three one after the other (hyperfine: warm-up, then the runs of
+# each); per command it gives the median wall time and the mean CPU time (user +
+# system), which the load of other programs on the machine disturbs less.
 for round in $(seq "$rounds"); do
-  hyperfine -N --style none --warmup 3 --runs "$runs" --export-json "$work/round$round.json" \
+  hyperfine -N --style none --warmup 3 --runs "$runs" --export-csv "$work/round.csv" \
     -n QRVS "$qrvs_command" -n sqlite3 "$sqlite_command" -n grep "$grep_command" >/dev/null 2>&1
+  awk -F, 'NR > 1 { print $1, $4 * 1000, ($5 + $6) * 1000 }' "$work/round.csv" >>"$work/rounds.txt"
 done
 
-# Wall time: the median of every run. CPU time (user + system): the median of the
-# rounds' means, which the load of other programs on the machine disturbs less.
-jq -s -r --arg runs "$((rounds * runs))" '
-  def median: sort | if length % 2 == 1 then .[length / 2 | floor] else (.[length / 2 - 1] + .[length / 2]) / 2 end;
-  def two: . * 100 | round / 100;
-  [.[].results[]] | group_by(.command)
-  | map({key: .[0].command,
-         value: {wall: ([.[].times[]] | median * 1000), cpu: ([.[] | .user + .system] | median * 1000)}})
-  | from_entries as $m
-  | ("wall", "cpu") as $kind
-  | "\($kind) ms: QRVS \($m.QRVS[$kind] | two), sqlite3 \($m.sqlite3[$kind] | two), grep \($m.grep[$kind] | two)"
-    + "   QRVS/sqlite3 = \($m.QRVS[$kind] / $m.sqlite3[$kind] | two)   QRVS/grep = \($m.QRVS[$kind] / $m.grep[$kind] | two)"
-' "$work"/round*.json
+median_of() { awk -v name="$1" -v column="$2" '$1 == name { print $column }' "$work/rounds.txt" | sort -n |
+  awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "median ms of $rounds alternating rounds of $runs runs each:"
+for kind in wall cpu; do
+  column=$([ "$kind" = wall ] && echo 2 || echo 3)
+  q=$(median_of QRVS "$column"); s=$(median_of sqlite3 "$column"); g=$(median_of grep "$column")
+  echo "  $kind: QRVS $q   sqlite3 $s   grep $g   QRVS / sqlite3 = $(ratio "$q" "$s")   QRVS / grep = $(ratio "$q" "$g")"
+done
