@@ -190,6 +190,7 @@ void CursesTerminal::Show(const Canvas& canvas) {
         return;
     }
     bkgdset(COLOR_PAIR(PairOf(Style::Desktop)));
+    erase();  // a terminal larger than the canvas shows nothing else beside it
     for (int row = 0; row < Canvas::Rows; ++row)
         for (int column = 0; column < Canvas::Columns; ++column) PutCell(row, column, canvas.At(row, column));
     if (canvas.cursor) {

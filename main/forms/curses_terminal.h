@@ -2,8 +2,9 @@
 // The curses terminal itself: starting and restoring it, showing a canvas, reading keys
 // and clicks, and lending it to another program. One per process.
 
-#include <functional>
 #include <deque>
+#include <functional>
+#include <string>
 
 #include "main/forms/canvas.h"
 #include "main/forms/keys.h"

@@ -1,6 +1,7 @@
 #include "main/forms/dialog_box.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "main/forms/form.h"
