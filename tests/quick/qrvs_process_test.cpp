@@ -44,6 +44,13 @@ std::string MadisonRows() {
     return rows;
 }
 
+// The command line as typed, for failure messages.
+std::string Shown(const std::vector<std::string>& arguments) {
+    std::string line = "QRVS";
+    for (const std::string& argument : arguments) line += " " + argument;
+    return line;
+}
+
 std::string MissingDatabase(const fs::path& dir) {
     std::string message = "\n";
     message += (fs::canonical(dir) / "QRVN.DBZ").string();
@@ -101,9 +108,9 @@ TEST(QrvsProcess, ListsMatchingRowsExactly) {
     const QuickInstall install;
     for (const Case& c : cases) {
         const ProcessResult result = install.Run(c.arguments);
-        EXPECT_EQ(result.out, c.expected) << "QRVS " << c.arguments[0];
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, c.expected) << Shown(c.arguments);
+        EXPECT_EQ(result.err, "") << Shown(c.arguments);
+        EXPECT_EQ(result.exitCode, 0) << Shown(c.arguments);
     }
 }
 
@@ -126,7 +133,7 @@ TEST(QrvsProcess, UsageOrMissingDatabaseInTheirOrder) {
     for (const Case& c : cases) {
         const QuickInstall install(c.database);
         const ProcessResult result = install.Run(c.arguments);
-        const std::string shown = c.arguments.empty() ? "QRVS" : "QRVS " + c.arguments[0];
+        const std::string shown = Shown(c.arguments);
         EXPECT_EQ(result.out, c.expectUsage ? Usage : MissingDatabase(install.Dir())) << shown;
         EXPECT_EQ(result.err, "") << shown;
         EXPECT_EQ(result.exitCode, 0) << shown;
