@@ -7,19 +7,22 @@
 #              store: qrvn-read-sort-baseline reads them as QRVNGEN does and sorts the
 #              records by the three keys in the store's text order;
 #   tty        QRVNGEN again, on a terminal (tmux, 80x25) instead of output to a file.
-# Prints the median of each and the ratios (below 1.0: QRVNGEN is faster).
+# Prints the medians over the rounds of the wall time and of the CPU time (user +
+# system, which the load of other programs disturbs less), and the ratios (below 1.0:
+# QRVNGEN is faster).
 #
-# With row counts after ROUNDS it then builds synthetic tables of those sizes once each
-# (source text made up, turned into import files by qrvn-make-import), with the sqlite3
-# shell beside it, and prints the times and rows per second.
+# With row counts after RUNS_PER_ROUND it then builds synthetic tables of those sizes
+# once each (made-up rows, turned into import files by qrvn-make-import), with the
+# sqlite3 shell beside it, and prints the times and rows per second.
 #
-# Usage: bench/gen_bench.sh [BUILD_DIR] [ROUNDS] [SYNTHETIC_ROWS...]
+# Usage: bench/gen_bench.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND] [SYNTHETIC_ROWS...]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 rounds=${2:-7}
-shift 2 || shift $#
+runs=${3:-3}
+shift 3 || shift $#
 bin=$build/bin
 
 work=$(mktemp -d)
@@ -30,29 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# QRVNGEN with output to a file; answers YES on standard input.
-run_gen() {
-  (cd "$1" && echo YES | ./QRVNGEN >out.txt)
-  tail -n 1 "$1/out.txt" | grep -q -- '-- End --'
-}
-
-# QRVNGEN on a terminal of its own, YES typed ahead; prints the milliseconds it ran.
-run_gen_tty() {
-  rm -f "$1/ms"
-  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$1" \
-    "s=\$(date +%s%N); ./QRVNGEN; e=\$(date +%s%N); echo \$(((e - s) / 1000000)) >ms.tmp; mv ms.tmp ms; sleep 60"
-  tmux -L "$socket" send-keys YES Enter
-  while [ ! -s "$1/ms" ]; do sleep 0.02; done
-  tmux -L "$socket" kill-server
-  cat "$1/ms"
-}
-
-# The sqlite3 shell importing rows (ZIP|ST|CITY|AC, LF ends) and creating three indexes.
-run_peer() {
-  rm -f "$2"
-  sqlite3 "$2" <<SQL
+# The peer's script: the rows of $1 (ZIP|ST|CITY|AC, LF ends) and three indexes.
+peer_script() {
+  cat <<SQL
 CREATE TABLE zips(zip TEXT, state TEXT, city TEXT, ac TEXT);
 .separator |
 .import $1 zips
@@ -62,33 +45,59 @@ CREATE INDEX zips_state ON zips(state COLLATE NOCASE, city COLLATE NOCASE, zip C
 CREATE INDEX zips_ac ON zips(ac COLLATE NOCASE, city COLLATE NOCASE, zip COLLATE NOCASE);
 COMMIT;
 SQL
-  [ "$(sqlite3 "$2" 'SELECT count(*) FROM zips')" -eq "$3" ]
 }
 
-# Reads the import files and sorts the records by the three keys.
-run_sort() { (cd "$1" && "$bin/qrvn-read-sort-baseline" >/dev/null); }
+# QRVNGEN in folder $1 on a terminal of its own, YES typed ahead; prints its wall and
+# CPU milliseconds.
+run_gen_tty() {
+  rm -f "$1/times"
+  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$1" \
+    "bash -c 'TIMEFORMAT=\"%R %U %S\"; { time ./QRVNGEN; } 2>times.tmp; mv times.tmp times'; sleep 60"
+  tmux -L "$socket" send-keys YES Enter
+  while [ ! -s "$1/times" ]; do sleep 0.02; done
+  tmux -L "$socket" kill-server
+  awk '{ print "tty", $1 * 1000, ($2 + $3) * 1000 }' "$1/times"
+}
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median_of() { awk -v name="$1" -v column="$2" '$1 == name { print $column }' "$work/rounds.txt" | sort -n |
+  awk '{ v[NR] = $1 } END { printf "%.0f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# The shipped files.
+# QRVNGEN in a folder of its own with the shipped files; the peer on the same rows.
 gen=$work/gen
 mkdir "$gen"
 cp "$bin/QRVNGEN" "$bin"/QRVN[1-5].DAT "$gen/"
+echo YES >"$work/yes.txt"
 rows=$(wc -l <"$root/data/us-zipcodes.txt")
 tr -d '\r' <"$root/data/us-zipcodes.txt" >"$work/zips.txt"
+peer_script "$work/zips.txt" >"$work/peer.sql"
 
-: >"$work/gen.ms" >"$work/peer.ms" >"$work/sort.ms" >"$work/tty.ms"
+gen_command="cd $gen && ./QRVNGEN <$work/yes.txt >$work/out.txt"
+peer_command="rm -f $work/peer.sqlite && sqlite3 $work/peer.sqlite <$work/peer.sql"
+sort_command="cd $gen && $bin/qrvn-read-sort-baseline >/dev/null"
+
+# Both must have built the whole table.
+sh -c "$gen_command" && tail -n 1 "$work/out.txt" | grep -q -- '-- End --'
+sh -c "$peer_command" && [ "$(sqlite3 "$work/peer.sqlite" 'SELECT count(*) FROM zips')" -eq "$rows" ]
+
+# Each round: hyperfine runs the three one after the other (median wall time, mean CPU
+# time of each), then one run on the terminal.
+: >"$work/rounds.txt"
 for round in $(seq "$rounds"); do
-  s=$(now_ms); run_gen "$gen"; echo $(($(now_ms) - s)) >>"$work/gen.ms"
-  s=$(now_ms); run_peer "$work/zips.txt" "$work/peer.sqlite" "$rows"; echo $(($(now_ms) - s)) >>"$work/peer.ms"
-  s=$(now_ms); run_sort "$gen"; echo $(($(now_ms) - s)) >>"$work/sort.ms"
-  run_gen_tty "$gen" >>"$work/tty.ms"
+  hyperfine --style none --runs "$runs" --export-csv "$work/round.csv" \
+    -n gen "$gen_command" -n sqlite3 "$peer_command" -n read+sort "$sort_command" >/dev/null 2>&1
+  awk -F, 'NR > 1 { print $1, $4 * 1000, ($5 + $6) * 1000 }' "$work/round.csv" >>"$work/rounds.txt"
+  run_gen_tty "$gen" >>"$work/rounds.txt"
 done
-g=$(median <"$work/gen.ms"); p=$(median <"$work/peer.ms"); o=$(median <"$work/sort.ms"); t=$(median <"$work/tty.ms")
-echo "shipped files, $rows rows, median ms of $rounds alternating rounds:"
-echo "  QRVNGEN $g   sqlite3 $p   read+sort $o   QRVNGEN on tty $t"
-echo "  QRVNGEN / sqlite3 = $(ratio "$g" "$p")   QRVNGEN / read+sort = $(ratio "$g" "$o")   tty / file = $(ratio "$t" "$g")"
+
+echo "shipped files, $rows rows; median ms of $rounds alternating rounds:"
+for kind in wall cpu; do
+  column=$([ "$kind" = wall ] && echo 2 || echo 3)
+  g=$(median_of gen "$column"); p=$(median_of sqlite3 "$column"); o=$(median_of read+sort "$column")
+  t=$(median_of tty "$column")
+  echo "  $kind: QRVNGEN $g   sqlite3 $p   read+sort $o   QRVNGEN on tty $t"
+  echo "        QRVNGEN / sqlite3 = $(ratio "$g" "$p")   QRVNGEN / read+sort = $(ratio "$g" "$o")   tty / file = $(ratio "$t" "$g")"
+done
 
 # Synthetic tables: made-up rows of the same shape, in no particular order.
 for count in "$@"; do
@@ -103,9 +112,12 @@ for count in "$@"; do
   }' >"$synthetic/source.txt"
   "$bin/qrvn-make-import" "$synthetic/source.txt" "$synthetic"
   cp "$bin/QRVNGEN" "$synthetic/"
-  s=$(now_ms); run_gen "$synthetic"; g=$(($(now_ms) - s))
-  s=$(now_ms); run_peer "$synthetic/source.txt" "$work/peer.sqlite" "$count"; p=$(($(now_ms) - s))
-  rm -f "$work/peer.sqlite" "$synthetic/QRVN.DBZ"
-  echo "synthetic, $count rows, one run each: QRVNGEN $g ms ($((count * 1000 / g)) rows/s)   sqlite3 $p ms   QRVNGEN / sqlite3 = $(ratio "$g" "$p")"
-  rm -rf "$synthetic"
+  peer_script "$synthetic/source.txt" >"$synthetic/peer.sql"
+  hyperfine --style none --runs 1 --export-csv "$work/synthetic.csv" \
+    -n gen "cd $synthetic && ./QRVNGEN <$work/yes.txt >/dev/null" \
+    -n sqlite3 "rm -f $work/peer.sqlite && sqlite3 $work/peer.sqlite <$synthetic/peer.sql" >/dev/null 2>&1
+  awk -F, -v n="$count" 'NR > 1 { wall[$1] = $4; cpu[$1] = $5 + $6 }
+    END { printf "synthetic, %d rows, one run each: QRVNGEN %.1f s (cpu %.1f s, %d rows/s)   sqlite3 %.1f s (cpu %.1f s)   QRVNGEN / sqlite3 = %.2f (cpu %.2f)\n",
+          n, wall["gen"], cpu["gen"], n / wall["gen"], wall["sqlite3"], cpu["sqlite3"], wall["gen"] / wall["sqlite3"], cpu["gen"] / cpu["sqlite3"] }' "$work/synthetic.csv"
+  rm -rf "$synthetic" "$work/peer.sqlite"
 done
