@@ -80,13 +80,20 @@ public:
     virtual void WindowChanged() {}
 };
 
+// Controls and menu items are addressed by name; a name the window does not have, or a
+// control of the wrong kind (SetText on a label, Press on a text box), throws
+// std::invalid_argument. Events are delivered one at a time, each command running to its
+// end; once the program has ended none is delivered.
 class Form {
 public:
+    // Texts start as the controls' initial texts; the focus on the first tab stop, its
+    // caret at the start. The window starts hidden.
     Form(WindowSpec spec, std::vector<Binding> bindings, Dialogs& dialogs);
 
     // ---- What the program calls ----
     // Replaces the text box's text; when it differs, raises the box's text-changed event
-    // before returning.
+    // before returning (a handler may set the same box again: that raises the event
+    // again only if the text differs once more). The caret stays within the new text.
     void SetText(const std::string& control, const std::string& text);
     // The box's current text exactly as shown.
     std::string GetText(const std::string& control) const;
