@@ -54,16 +54,6 @@ std::optional<std::string> ExistingTableName(sqlite3* db, const std::string& tab
     return std::string(query.Text(0));
 }
 
-void CreateTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
-    if (layout.Columns().empty()) throw StoreError(StoreMessage::TypeMismatch);
-    std::string sql = "CREATE TABLE IF NOT EXISTS " + sqlite::QuotedName(tableName) + " (";
-    for (const ColumnLayout& column : layout.Columns()) {
-        if (&column != &layout.Columns().front()) sql += ", ";
-        sql += sqlite::QuotedName(column.name) + " " + DeclaredType(column) + " COLLATE QRVN";
-    }
-    sqlite::Execute(db, (sql + ")").c_str());
-}
-
 // Matches the described columns to the table's, checking each.
 TableShape ShapeOf(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
     sqlite::Statement query(db, "SELECT name, type FROM pragma_table_info(?1)");
@@ -107,14 +97,20 @@ std::size_t TableShape::RecordLength() const {
     return length;
 }
 
-TableShape OpenTableShape(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
-    std::optional<std::string> existing = ExistingTableName(db, tableName);
-    if (!existing) {
-        CreateTable(db, tableName, layout);
-        existing = ExistingTableName(db, tableName);
-        if (!existing) throw StoreError(StoreMessage::NeedsRepair);
-    }
+std::optional<TableShape> FindTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
+    const std::optional<std::string> existing = ExistingTableName(db, tableName);
+    if (!existing) return std::nullopt;
     return ShapeOf(db, *existing, layout);
+}
+
+void CreateTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
+    if (layout.Columns().empty()) throw StoreError(StoreMessage::TypeMismatch);
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + sqlite::QuotedName(tableName) + " (";
+    for (const ColumnLayout& column : layout.Columns()) {
+        if (&column != &layout.Columns().front()) sql += ", ";
+        sql += sqlite::QuotedName(column.name) + " " + DeclaredType(column) + " COLLATE QRVN";
+    }
+    sqlite::Execute(db, (sql + ")").c_str());
 }
 
 std::optional<IndexShape> FindIndex(sqlite3* db, const TableShape& table, const std::string& indexName) {
@@ -154,17 +150,14 @@ void CreateTableIndex(sqlite3* db, const TableShape& table, const std::string& i
         if (!column) throw StoreError(StoreMessage::TypeMismatch);
         keys += (keys.empty() ? "" : ", ") + sqlite::QuotedName(table.columnNames[*column]);
     }
-    if (FindIndex(db, table, indexName)) throw StoreError(StoreMessage::BadFileMode);
     const std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
                             sqlite::QuotedName(IndexPrefix(table) + indexName) + " ON " +
                             sqlite::QuotedName(table.name) + " (" + keys + ")";
     sqlite::Execute(db, sql.c_str());
 }
 
-void DeleteTableIndex(sqlite3* db, const TableShape& table, const std::string& indexName) {
-    const auto index = FindIndex(db, table, indexName);
-    if (!index) throw StoreError(StoreMessage::IndexNotFound);
-    sqlite::Execute(db, ("DROP INDEX " + sqlite::QuotedName(index->sqliteName)).c_str());
+void DropIndex(sqlite3* db, const IndexShape& index) {
+    sqlite::Execute(db, ("DROP INDEX " + sqlite::QuotedName(index.sqliteName)).c_str());
 }
 
 }  // namespace qrvn

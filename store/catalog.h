@@ -36,20 +36,21 @@ struct IndexShape {
     bool IsNull() const { return keyColumns.empty(); }
 };
 
-// The table tableName, created with the described columns when missing. An existing
-// table's described columns must be there, of the described type and at least as wide
-// ("Type mismatch" otherwise).
-TableShape OpenTableShape(sqlite3* db, const std::string& tableName, const TableDescriptor& layout);
+// Each function below either only reads the schema or only writes it, so that the
+// caller can hold the file to the read and write discipline of sqlite_file.h.
+
+// The table matching tableName, if there is one. Its described columns must be there, of
+// the described type and at least as wide ("Type mismatch" otherwise).
+std::optional<TableShape> FindTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout);
+// Creates table tableName with the described columns, unless it exists already.
+void CreateTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout);
 
 // The table's index whose name matches indexName, if any.
 std::optional<IndexShape> FindIndex(sqlite3* db, const TableShape& table, const std::string& indexName);
-
-// Creates index indexName over the named described columns ("Type mismatch" for a
-// name that matches none, "Bad file mode" when the index exists already).
+// Creates index indexName over the named described columns ("Type mismatch" for none, or
+// for a name that matches no described column).
 void CreateTableIndex(sqlite3* db, const TableShape& table, const std::string& indexName, bool unique,
                       const std::vector<std::string>& columnNames);
-
-// Removes the index ("Index not found" when there is none of that name).
-void DeleteTableIndex(sqlite3* db, const TableShape& table, const std::string& indexName);
+void DropIndex(sqlite3* db, const IndexShape& index);
 
 }  // namespace qrvn

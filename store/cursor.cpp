@@ -1,10 +1,15 @@
 #include "store/cursor.h"
 
+#include <algorithm>
+
 #include "store/store_error.h"
 
 namespace qrvn {
 
 namespace {
+
+// How many records a move that queries reads ahead in its direction.
+constexpr std::size_t kReadAhead = 32;
 
 std::vector<std::string> KeyNames(const TableShape& table, const IndexShape& index, std::size_t count) {
     std::vector<std::string> names;
@@ -15,23 +20,29 @@ std::vector<std::string> KeyNames(const TableShape& table, const IndexShape& ind
 // The key columns in key order, then the row id (which orders equal keys), each
 // followed by suffix.
 std::string OrderColumns(const TableShape& table, const IndexShape& index, std::string_view suffix) {
-    const std::string keys = sqlite::NameList(KeyNames(table, index, index.keyColumns.size()), suffix);
-    return keys + (keys.empty() ? "" : ", ") + "rowid" + std::string(suffix);
+    std::string columns = sqlite::NameList(KeyNames(table, index, index.keyColumns.size()), suffix);
+    if (!columns.empty()) columns += ", ";
+    columns += "rowid";
+    columns += suffix;
+    return columns;
 }
 
 }  // namespace
 
 Cursor::QueryText Cursor::QueryTextFor(const TableShape& table, const IndexShape& index) {
-    const std::string select = "SELECT " + OrderColumns(table, index, "") + " FROM " + sqlite::QuotedName(table.name);
-    const std::string ascending = " ORDER BY " + OrderColumns(table, index, "") + " LIMIT 1";
-    const std::string descending = " ORDER BY " + OrderColumns(table, index, " DESC") + " LIMIT 1";
-    const std::string position = "(" + OrderColumns(table, index, "") + ")";
-    const std::string held = "(" + sqlite::ParameterList(index.keyColumns.size() + 1) + ")";
-    QueryText text{select + ascending, select + descending, select + " WHERE " + position + " > " + held + ascending,
-                   select + " WHERE " + position + " < " + held + descending, {}};
+    const std::string select = "SELECT rowid, " + sqlite::NameList(table.columnNames) + " FROM " +
+                               sqlite::QuotedName(table.name);
+    const std::string ascending = std::string(" ORDER BY ").append(OrderColumns(table, index, ""));
+    const std::string descending = std::string(" ORDER BY ").append(OrderColumns(table, index, " DESC"));
+    const std::string ahead = " LIMIT " + std::to_string(kReadAhead);
+    const std::string position = std::string("(").append(OrderColumns(table, index, "")).append(")");
+    const std::string held = std::string("(").append(sqlite::ParameterList(index.keyColumns.size() + 1)).append(")");
+    QueryText text{select + ascending + ahead, select + descending + ahead,
+                   select + " WHERE " + position + " > " + held + ascending + ahead,
+                   select + " WHERE " + position + " < " + held + descending + ahead, {}};
     for (std::size_t count = 1; count <= index.keyColumns.size(); ++count) {
         text.seek.push_back(select + " WHERE (" + sqlite::NameList(KeyNames(table, index, count)) + ") >= (" +
-                            sqlite::ParameterList(count) + ")" + ascending);
+                            sqlite::ParameterList(count) + ")" + ascending + " LIMIT 1");
     }
     return text;
 }
@@ -41,34 +52,54 @@ Cursor::Queries::Queries(sqlite3* db, const QueryText& text)
     for (const std::string& seekText : text.seek) seek.emplace_back(db, seekText);
 }
 
-Cursor::Cursor(sqlite3* db, const TableShape& table) : db_(db), table_(table) { SetOrder(IndexShape{}); }
+Cursor::Cursor(SqliteFile& file, const TableShape& table) : file_(file), table_(table) { SetOrder(IndexShape{}); }
 
 void Cursor::SetOrder(const IndexShape& index) {
     index_ = index;
-    queries_ = std::make_unique<Queries>(db_, QueryTextFor(table_, index_));
+    queries_ = std::make_unique<Queries>(file_.Connection(), QueryTextFor(table_, index_));
     position_ = Position::None;
+    generation_ = 0;
 }
 
-void Cursor::Fetch(sqlite::Statement& query, Position ifNone) {
-    sqlite::StatementRun run(query);
-    if (!query.Step()) {
+void Cursor::Fetch(sqlite::Statement& query, std::size_t limit, bool ascending, Position ifNone) {
+    std::size_t count = 0;
+    {
+        sqlite::StatementRun run(query);
+        for (; count < limit && query.Step(); ++count) {
+            if (count == rows_.size()) rows_.emplace_back();
+            ReadRow(query, table_, rows_[count]);
+        }
+    }
+    if (count == 0) {
         position_ = ifNone;
         return;
     }
-    rowid_ = query.Number(static_cast<int>(index_.keyColumns.size()));
-    keyValues_.resize(index_.keyColumns.size());
-    for (std::size_t i = 0; i < keyValues_.size(); ++i) keyValues_[i] = query.Text(static_cast<int>(i));
+    rows_.resize(count);
+    if (!ascending) std::reverse(rows_.begin(), rows_.end());
+    at_ = ascending ? 0 : count - 1;
+    const bool reachesEnd = count < limit;
+    reachesFirst_ = !ascending && reachesEnd;
+    reachesLast_ = ascending && reachesEnd;
+    generation_ = file_.Generation();
     position_ = Position::OnRecord;
 }
 
 void Cursor::BindPosition(sqlite::Statement& query) const {
-    for (std::size_t i = 0; i < keyValues_.size(); ++i) query.Bind(static_cast<int>(i + 1), keyValues_[i]);
-    query.Bind(static_cast<int>(keyValues_.size() + 1), rowid_);
+    const Row& current = CurrentRowValues();
+    int parameter = 1;
+    for (const std::size_t column : index_.keyColumns) query.Bind(parameter++, current.values[column]);
+    query.Bind(parameter, current.rowid);
 }
 
-void Cursor::First() { Fetch(queries_->first.Get(), Position::AfterLast); }
+void Cursor::First() {
+    Fetch(queries_->first.Get(), kReadAhead, true, Position::AfterLast);
+    reachesFirst_ = true;
+}
 
-void Cursor::Last() { Fetch(queries_->last.Get(), Position::AfterLast); }
+void Cursor::Last() {
+    Fetch(queries_->last.Get(), kReadAhead, false, Position::AfterLast);
+    reachesLast_ = true;
+}
 
 void Cursor::Next() {
     switch (position_) {
@@ -76,13 +107,20 @@ void Cursor::Next() {
     case Position::None:
     case Position::BeforeFirst: First(); return;
     case Position::OnRecord:
-    case Position::InGap: {
-        sqlite::Statement& query = queries_->after.Get();
-        BindPosition(query);
-        Fetch(query, Position::AfterLast);
-        return;
+        if (Fresh() && at_ + 1 < rows_.size()) {
+            ++at_;
+            return;
+        }
+        if (Fresh() && reachesLast_) {
+            position_ = Position::AfterLast;
+            return;
+        }
+        break;
+    case Position::InGap: break;
     }
-    }
+    sqlite::Statement& query = queries_->after.Get();
+    BindPosition(query);
+    Fetch(query, kReadAhead, true, Position::AfterLast);
 }
 
 void Cursor::Previous() {
@@ -91,13 +129,20 @@ void Cursor::Previous() {
     case Position::None:
     case Position::AfterLast: Last(); return;
     case Position::OnRecord:
-    case Position::InGap: {
-        sqlite::Statement& query = queries_->before.Get();
-        BindPosition(query);
-        Fetch(query, Position::BeforeFirst);
-        return;
+        if (Fresh() && at_ > 0) {
+            --at_;
+            return;
+        }
+        if (Fresh() && reachesFirst_) {
+            position_ = Position::BeforeFirst;
+            return;
+        }
+        break;
+    case Position::InGap: break;
     }
-    }
+    sqlite::Statement& query = queries_->before.Get();
+    BindPosition(query);
+    Fetch(query, kReadAhead, false, Position::BeforeFirst);
 }
 
 void Cursor::Seek(const std::vector<std::string>& keys) {
@@ -108,18 +153,23 @@ void Cursor::Seek(const std::vector<std::string>& keys) {
         const std::size_t width = table_.widths[index_.keyColumns[i]];
         query.Bind(static_cast<int>(i + 1), std::string_view(keys[i]).substr(0, width));
     }
-    Fetch(query, Position::AfterLast);
+    Fetch(query, 1, true, Position::AfterLast);
 }
 
 std::optional<std::int64_t> Cursor::CurrentRow() const {
     if (position_ != Position::OnRecord) return std::nullopt;
-    return rowid_;
+    return CurrentRowValues().rowid;
 }
 
-void Cursor::Place(std::int64_t rowid, const std::vector<std::string>& values) {
-    rowid_ = rowid;
-    keyValues_.clear();
-    for (const std::size_t column : index_.keyColumns) keyValues_.push_back(values[column]);
+const Row* Cursor::FreshCurrent() const {
+    return position_ == Position::OnRecord && Fresh() ? &CurrentRowValues() : nullptr;
+}
+
+void Cursor::Place(const Row& row) {
+    rows_.assign(1, row);
+    at_ = 0;
+    reachesFirst_ = reachesLast_ = false;
+    generation_ = 0;
     position_ = Position::OnRecord;
 }
 
@@ -127,12 +177,21 @@ void Cursor::LeaveGap() {
     if (position_ == Position::OnRecord) position_ = Position::InGap;
 }
 
-Cursor::Mark Cursor::Where() const { return Mark{static_cast<int>(position_), rowid_, keyValues_}; }
+Cursor::Mark Cursor::Where() const {
+    Mark mark{static_cast<int>(position_), 0, {}};
+    if (rows_.empty()) return mark;
+    mark.rowid = CurrentRowValues().rowid;
+    for (const std::size_t column : index_.keyColumns) mark.keyValues.push_back(CurrentRowValues().values[column]);
+    return mark;
+}
 
 void Cursor::Return(const Mark& mark) {
+    Row row{mark.rowid, std::vector<std::string>(table_.columnNames.size())};
+    for (std::size_t i = 0; i < index_.keyColumns.size() && i < mark.keyValues.size(); ++i) {
+        row.values[index_.keyColumns[i]] = mark.keyValues[i];
+    }
+    Place(row);
     position_ = static_cast<Position>(mark.position);
-    rowid_ = mark.rowid;
-    keyValues_ = mark.keyValues;
 }
 
 }  // namespace qrvn

@@ -26,10 +26,27 @@ std::vector<std::string> ValuesOfRecord(const TableShape& table, const std::stri
     return values;
 }
 
+void FillRecord(const TableShape& table, const Row& row, std::string& record) {
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < table.widths.size(); ++i) {
+        const std::size_t width = table.widths[i];
+        const std::string_view value = std::string_view(row.values[i]).substr(0, width);
+        record.replace(offset, value.size(), value);
+        record.replace(offset + value.size(), width - value.size(), width - value.size(), ' ');
+        offset += width;
+    }
+}
+
+void ReadRow(sqlite::Statement& statement, const TableShape& table, Row& row) {
+    row.rowid = statement.Number(0);
+    row.values.resize(table.columnNames.size());
+    for (std::size_t i = 0; i < row.values.size(); ++i) row.values[i].assign(statement.Text(static_cast<int>(i + 1)));
+}
+
 TableRecords::TableRecords(sqlite3* db, const TableShape& table)
     : db_(db),
       table_(table),
-      read_(db, "SELECT " + sqlite::NameList(table.columnNames) + " FROM " + sqlite::QuotedName(table.name) + " WHERE rowid = ?1"),
+      read_(db, "SELECT rowid, " + sqlite::NameList(table.columnNames) + " FROM " + sqlite::QuotedName(table.name) + " WHERE rowid = ?1"),
       insert_(db, "INSERT INTO " + sqlite::QuotedName(table.name) + " (" + sqlite::NameList(table.columnNames) + ") VALUES (" +
                       sqlite::ParameterList(table.columnNames.size()) + ")"),
       update_(db, "UPDATE " + sqlite::QuotedName(table.name) + " SET (" + sqlite::NameList(table.columnNames) + ") = (" +
@@ -38,19 +55,12 @@ TableRecords::TableRecords(sqlite3* db, const TableShape& table)
       delete_(db, "DELETE FROM " + sqlite::QuotedName(table.name) + " WHERE rowid = ?1"),
       count_(db, "SELECT count(*) FROM " + sqlite::QuotedName(table.name)) {}
 
-bool TableRecords::Read(std::int64_t rowid, std::string& record) {
+bool TableRecords::Read(std::int64_t rowid, Row& row) {
     sqlite::Statement& statement = read_.Get();
     sqlite::StatementRun run(statement);
     statement.Bind(1, rowid);
     if (!statement.Step()) return false;
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i < table_.widths.size(); ++i) {
-        const std::size_t width = table_.widths[i];
-        const std::string_view value = statement.Text(static_cast<int>(i)).substr(0, width);
-        record.replace(offset, value.size(), value);
-        record.replace(offset + value.size(), width - value.size(), width - value.size(), ' ');
-        offset += width;
-    }
+    ReadRow(statement, table_, row);
     return true;
 }
 

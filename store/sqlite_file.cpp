@@ -23,11 +23,11 @@ namespace {
 // Marks a database file as the store's ("QRVN" in the file header's application id).
 constexpr int kApplicationId = 0x5152564E;
 constexpr std::chrono::milliseconds kBusyTimeout = std::chrono::seconds(30);
-// Write-ahead log: readers and a writer never block each other, so a long browse in
-// one program never stalls an edit in another, and a commit syncs the log once where a
-// rollback journal syncs the journal and the file.
 constexpr const char* kJournalMode = "WAL";
 constexpr std::size_t kGroupSize = 5000;
+// Pages are read straight from the mapped file, so a page cache dropped after another
+// program's commit costs no reads; the cache keeps what the log holds.
+constexpr const char* kConnectionSettings = "PRAGMA synchronous=FULL; PRAGMA mmap_size=1073741824";
 
 using FileId = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -122,12 +122,18 @@ void Configure(sqlite3* db) {
     sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
     const int rc = sqlite3_create_collation_v2(db, "QRVN", SQLITE_UTF8, nullptr, CollateInTextOrder, nullptr);
     if (rc != SQLITE_OK) sqlite::Fail(db, rc);
-    sqlite::Execute(db, "PRAGMA synchronous=FULL");
+    sqlite::Execute(db, kConnectionSettings);
     sqlite::Statement applicationId(db, "PRAGMA application_id");
     sqlite::StatementRun run(applicationId);
     if (!applicationId.Step() || applicationId.Number(0) != kApplicationId) {
         throw StoreError(StoreMessage::NeedsRepair);
     }
+}
+
+bool InWalMode(sqlite3* db) {
+    sqlite::Statement journalMode(db, "PRAGMA journal_mode");
+    sqlite::StatementRun run(journalMode);
+    return journalMode.Step() && sqlite3_stricmp(std::string(journalMode.Text(0)).c_str(), kJournalMode) == 0;
 }
 
 FileId IdOf(const std::string& path) {
@@ -149,25 +155,63 @@ std::shared_ptr<SqliteFile> SqliteFile::Open(const std::string& path) {
     if (auto open = files[id].lock()) return open;
     ConnectionGuard connection(OpenConnection(path, SQLITE_OPEN_READWRITE));
     Configure(connection.Get());
-    std::shared_ptr<SqliteFile> file(new SqliteFile(connection.Release(), id.first, id.second));
+    std::shared_ptr<SqliteFile> file(new SqliteFile(connection.Get(), id.first, id.second));
+    connection.Release();
     files[id] = file;
     return file;
 }
 
 SqliteFile::SqliteFile(sqlite3* db, std::uint64_t device, std::uint64_t inode)
-    : db_(db), device_(device), inode_(inode) {}
+    : db_(db),
+      device_(device),
+      inode_(inode),
+      watch_(InWalMode(db) ? db : nullptr),
+      begin_(db, "BEGIN"),
+      beginGroup_(db, "BEGIN IMMEDIATE"),
+      commit_(db, "COMMIT") {}
 
 SqliteFile::~SqliteFile() {
-    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (transaction_ != Transaction::None) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    // The connection closes once the statements still prepared on it are finalised.
     sqlite3_close_v2(db_);
     OpenFiles().erase({device_, inode_});
 }
 
-// A transaction is open only while a group of inserts is: when SQLite has ended it on a
-// failure, the next grouped insert starts a new group.
+void SqliteFile::Commit() {
+    transaction_ = Transaction::None;
+    try {
+        commit_.Get().Run();
+    } catch (...) {
+        if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void SqliteFile::BeforeRead() {
+    if (transaction_ == Transaction::Grouping) return;
+    if (transaction_ == Transaction::Reading) {
+        if (watch_.Unchanged()) return;
+        Commit();
+    }
+    // Marked before the snapshot is taken: a commit in between only makes the next
+    // operation start afresh once more.
+    watch_.Mark();
+    begin_.Get().Run();
+    transaction_ = Transaction::Reading;
+    ++generation_;
+}
+
+void SqliteFile::BeforeWrite() {
+    if (transaction_ != Transaction::None) Commit();
+    ++generation_;
+}
+
 void SqliteFile::BeforeGroupedInsert() {
-    if (sqlite3_get_autocommit(db_) == 0) return;
-    sqlite::Execute(db_, "BEGIN IMMEDIATE");
+    ++generation_;
+    if (transaction_ == Transaction::Grouping) return;
+    if (transaction_ == Transaction::Reading) Commit();
+    beginGroup_.Get().Run();
+    transaction_ = Transaction::Grouping;
     groupRows_ = 0;
 }
 
@@ -176,11 +220,7 @@ void SqliteFile::AfterGroupedInsert() {
 }
 
 void SqliteFile::CommitGroup() {
-    if (sqlite3_get_autocommit(db_) != 0) return;
-    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return;
-    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite::Fail(db_, rc);
+    if (transaction_ == Transaction::Grouping) Commit();
 }
 
 }  // namespace qrvn

@@ -34,6 +34,11 @@ bool Statement::Step() {
 
 void Statement::Reset() { sqlite3_reset(statement_); }
 
+void Statement::Run() {
+    StatementRun run(*this);
+    Step();
+}
+
 std::string_view Statement::Text(int column) {
     const unsigned char* text = sqlite3_column_text(statement_, column);
     if (text == nullptr) {

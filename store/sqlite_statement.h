@@ -31,6 +31,8 @@ public:
     bool Step();
     // Ends the run and lets go of the file's lock; the bindings stay.
     void Reset();
+    // Steps a statement that gives no rows to its end, then resets it.
+    void Run();
 
     // Column values of the ready row (columns from 0); a null reads as the empty text.
     std::string_view Text(int column);

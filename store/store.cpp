@@ -21,7 +21,9 @@ struct OpenedTable {
         : file(std::move(openFile)),
           shape(std::move(tableShape)),
           records(file->Connection(), shape),
-          cursor(file->Connection(), shape) {}
+          cursor(*file, shape) {}
+
+    sqlite3* Connection() const { return file->Connection(); }
 
     std::shared_ptr<SqliteFile> file;
     TableShape shape;
@@ -42,10 +44,39 @@ OpenedTable& TableOf(TableHandle handle) {
     return *Handles()[handle];
 }
 
+// The table, its file made ready for an operation that reads.
+OpenedTable& ForReading(TableHandle handle) {
+    OpenedTable& table = TableOf(handle);
+    table.file->BeforeRead();
+    return table;
+}
+
 std::int64_t CurrentRowOf(const OpenedTable& table) {
     const auto rowid = table.cursor.CurrentRow();
     if (!rowid) throw StoreError(StoreMessage::NoCurrentRecord);
     return *rowid;
+}
+
+std::optional<IndexShape> FindIndexOf(OpenedTable& table, const std::string& indexName) {
+    table.file->BeforeRead();
+    return FindIndex(table.Connection(), table.shape, indexName);
+}
+
+IndexShape ExistingIndex(OpenedTable& table, const std::string& indexName) {
+    std::optional<IndexShape> index = FindIndexOf(table, indexName);
+    if (!index) throw StoreError(StoreMessage::IndexNotFound);
+    return *index;
+}
+
+// The table's shape in file, the table created first when it is missing.
+TableShape ShapeOfTable(SqliteFile& file, const std::string& tableName, const TableDescriptor& layout) {
+    file.BeforeRead();
+    if (auto shape = FindTable(file.Connection(), tableName, layout)) return *shape;
+    file.BeforeWrite();
+    CreateTable(file.Connection(), tableName, layout);
+    file.BeforeRead();
+    if (auto shape = FindTable(file.Connection(), tableName, layout)) return *shape;
+    throw StoreError(StoreMessage::NeedsRepair);
 }
 
 // Runs an operation, reporting exhausted memory as the store does.
@@ -67,7 +98,7 @@ void OpenTable(const std::string& fileName, const std::string& tableName, TableH
         if (Handles()[handle]) throw StoreError(StoreMessage::FileAlreadyOpen);
         if (fileName.empty()) throw StoreError(StoreMessage::BadFileNameOrNumber);
         std::shared_ptr<SqliteFile> file = SqliteFile::Open(fileName);
-        TableShape shape = OpenTableShape(file->Connection(), tableName, layout);
+        TableShape shape = ShapeOfTable(*file, tableName, layout);
         Handles()[handle] = std::make_unique<OpenedTable>(std::move(file), std::move(shape));
     });
 }
@@ -95,9 +126,7 @@ void CloseAll() {
 void SetIndex(TableHandle handle, const std::string& indexName) {
     Guarded([&] {
         OpenedTable& table = TableOf(handle);
-        const auto index = FindIndex(table.file->Connection(), table.shape, indexName);
-        if (!index) throw StoreError(StoreMessage::IndexNotFound);
-        table.cursor.SetOrder(*index);
+        table.cursor.SetOrder(ExistingIndex(table, indexName));
     });
 }
 
@@ -106,19 +135,19 @@ std::string GetIndex(TableHandle handle) {
 }
 
 void MoveFirst(TableHandle handle) {
-    Guarded([&] { TableOf(handle).cursor.First(); });
+    Guarded([&] { ForReading(handle).cursor.First(); });
 }
 
 void MoveLast(TableHandle handle) {
-    Guarded([&] { TableOf(handle).cursor.Last(); });
+    Guarded([&] { ForReading(handle).cursor.Last(); });
 }
 
 void MoveNext(TableHandle handle) {
-    Guarded([&] { TableOf(handle).cursor.Next(); });
+    Guarded([&] { ForReading(handle).cursor.Next(); });
 }
 
 void MovePrevious(TableHandle handle) {
-    Guarded([&] { TableOf(handle).cursor.Previous(); });
+    Guarded([&] { ForReading(handle).cursor.Previous(); });
 }
 
 bool AtEnd(TableHandle handle) { return TableOf(handle).cursor.AtEnd(); }
@@ -126,40 +155,46 @@ bool AtEnd(TableHandle handle) { return TableOf(handle).cursor.AtEnd(); }
 bool AtBeginning(TableHandle handle) { return TableOf(handle).cursor.AtBeginning(); }
 
 void SeekGreaterOrEqual(TableHandle handle, const std::vector<std::string>& keys) {
-    Guarded([&] { TableOf(handle).cursor.Seek(keys); });
+    Guarded([&] { ForReading(handle).cursor.Seek(keys); });
 }
 
 void ReadRecord(TableHandle handle, std::string& record) {
     Guarded([&] {
-        OpenedTable& table = TableOf(handle);
+        OpenedTable& table = ForReading(handle);
         if (record.size() != table.shape.RecordLength()) throw StoreError(StoreMessage::TypeMismatch);
-        if (!table.records.Read(CurrentRowOf(table), record)) throw StoreError(StoreMessage::NoCurrentRecord);
+        const std::int64_t rowid = CurrentRowOf(table);
+        if (const Row* current = table.cursor.FreshCurrent()) {
+            FillRecord(table.shape, *current, record);
+            return;
+        }
+        Row row;
+        if (!table.records.Read(rowid, row)) throw StoreError(StoreMessage::NoCurrentRecord);
+        FillRecord(table.shape, row, record);
     });
 }
 
 void InsertRecord(TableHandle handle, const std::string& record) {
     Guarded([&] {
         OpenedTable& table = TableOf(handle);
-        const std::vector<std::string> values = ValuesOfRecord(table.shape, record);
+        Row row{0, ValuesOfRecord(table.shape, record)};
         if (table.bulkInsert) {
             table.file->BeforeGroupedInsert();
         } else {
-            table.file->CommitGroup();
+            table.file->BeforeWrite();
         }
-        const std::int64_t rowid = table.records.Insert(values);
+        row.rowid = table.records.Insert(row.values);
         if (table.bulkInsert) table.file->AfterGroupedInsert();
-        table.cursor.Place(rowid, values);
+        table.cursor.Place(row);
     });
 }
 
 void UpdateRecord(TableHandle handle, const std::string& record) {
     Guarded([&] {
         OpenedTable& table = TableOf(handle);
-        const std::vector<std::string> values = ValuesOfRecord(table.shape, record);
-        const std::int64_t rowid = CurrentRowOf(table);
-        table.file->CommitGroup();
-        if (!table.records.Update(rowid, values)) throw StoreError(StoreMessage::NoCurrentRecord);
-        table.cursor.Place(rowid, values);
+        const Row row{CurrentRowOf(table), ValuesOfRecord(table.shape, record)};
+        table.file->BeforeWrite();
+        if (!table.records.Update(row.rowid, row.values)) throw StoreError(StoreMessage::NoCurrentRecord);
+        table.cursor.Place(row);
     });
 }
 
@@ -167,30 +202,32 @@ void DeleteRecord(TableHandle handle) {
     Guarded([&] {
         OpenedTable& table = TableOf(handle);
         const std::int64_t rowid = CurrentRowOf(table);
-        table.file->CommitGroup();
+        table.file->BeforeWrite();
         if (!table.records.Delete(rowid)) throw StoreError(StoreMessage::NoCurrentRecord);
         table.cursor.LeaveGap();
     });
 }
 
 std::uint32_t RecordCount(TableHandle handle) {
-    return Guarded([&] { return TableOf(handle).records.Count(); });
+    return Guarded([&] { return ForReading(handle).records.Count(); });
 }
 
 void CreateIndex(TableHandle handle, const std::string& indexName, bool unique,
                  const std::vector<std::string>& columnNames) {
     Guarded([&] {
         OpenedTable& table = TableOf(handle);
-        table.file->CommitGroup();
-        CreateTableIndex(table.file->Connection(), table.shape, indexName, unique, columnNames);
+        if (FindIndexOf(table, indexName)) throw StoreError(StoreMessage::BadFileMode);
+        table.file->BeforeWrite();
+        CreateTableIndex(table.Connection(), table.shape, indexName, unique, columnNames);
     });
 }
 
 void DeleteIndex(TableHandle handle, const std::string& indexName) {
     Guarded([&] {
         OpenedTable& table = TableOf(handle);
-        table.file->CommitGroup();
-        DeleteTableIndex(table.file->Connection(), table.shape, indexName);
+        const IndexShape index = ExistingIndex(table, indexName);
+        table.file->BeforeWrite();
+        DropIndex(table.Connection(), index);
     });
 }
 
@@ -212,9 +249,7 @@ void SetBookmark(TableHandle handle, const Bookmark& bookmark) {
         if (bookmark.index.empty()) {
             table.cursor.SetOrder(IndexShape{});
         } else {
-            const auto index = FindIndex(table.file->Connection(), table.shape, bookmark.index);
-            if (!index) throw StoreError(StoreMessage::IndexNotFound);
-            table.cursor.SetOrder(*index);
+            table.cursor.SetOrder(ExistingIndex(table, bookmark.index));
         }
         table.cursor.Return({bookmark.position, bookmark.row, bookmark.keys});
     });
