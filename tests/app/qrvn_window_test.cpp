@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "store/zip_table.h"
@@ -86,6 +87,34 @@ TEST_F(QrvnWindowTest, NoDatabaseAndNoEndsCreatingNothing) {
     ASSERT_TRUE(session->WaitForExit()) << session->ScreenText();
     EXPECT_EQ(session->ExitStatus(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / DatabaseFileName));
+}
+
+// A store failure that no command handles ends the program once the terminal is back,
+// with its message on standard error and exit status 1.
+TEST_F(QrvnWindowTest, AnUnhandledFailureEndsWithItsMessage) {
+    struct Case {
+        std::string name;
+        std::function<void(const std::filesystem::path&)> makeDatabase;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"damaged file", [](const std::filesystem::path& file) { std::ofstream(file) << "not a database\n"; },
+         "Database needs repair"},
+        {"no ZIP index", [](const std::filesystem::path& file) { MakeZipDatabase(file, Rows, false); },
+         "Index not found"},
+    };
+    for (const Case& tested : cases) {
+        SCOPED_TRACE(tested.name);
+        std::filesystem::remove(dir / DatabaseFileName);
+        tested.makeDatabase(dir / DatabaseFileName);
+        TmuxSession session("./QRVN 2> qrvn.err", dir.Path());
+        ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+        EXPECT_EQ(session.ExitStatus(), 1);
+        std::ifstream err(dir / "qrvn.err");
+        std::string said;
+        std::getline(err, said);
+        EXPECT_EQ(said, tested.message);
+    }
 }
 
 TEST_F(QrvnWindowTest, YesRunsTheGeneratorAndShowsTheFirstRecord) {
