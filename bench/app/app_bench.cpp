@@ -2,11 +2,13 @@
 // the window's commands (form model, scripted dialogs: the time after the input box
 // closes), side by side with plain SQLite doing the same index rebuild and the same
 // lookups on the same rows. Rounds alternate the two; medians and ratios are printed
-// (below 1.0 means QRVN is faster).
+// (below 1.0 means QRVN is faster), for wall-clock time and for the CPU time of this
+// process (user and system), which a busy machine disturbs less.
 //
 // Usage: qrvn_app_bench [ROUNDS] [SEARCHES_PER_ROUND]
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,26 +150,45 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-double Seconds(const std::function<void()>& run) {
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+// Wall-clock and CPU seconds (user and system, this process) of one run.
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+    Cost operator/(int count) const { return {wall / count, cpu / count}; }
+};
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double Median(std::vector<double> values) {
+Cost Measure(const std::function<void()>& run) {
+    const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
+    run();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), CpuSeconds() - cpuStart};
+}
+
+double Median(const std::vector<Cost>& costs, double Cost::*part) {
+    std::vector<double> values;
+    for (const Cost& cost : costs) values.push_back(cost.*part);
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
 struct Pair {
     std::string what;
-    std::vector<double> qrvn, peer;  // seconds per operation, one value a round
+    std::vector<Cost> qrvn, peer;  // per operation, one value a round
 };
 
 void Report(const Pair& pair) {
-    const double qrvn = Median(pair.qrvn), peer = Median(pair.peer);
-    std::printf("%-22s QRVN %10.3f ms   SQLite %10.3f ms   ratio %6.2f\n", pair.what.c_str(), qrvn * 1e3,
-                peer * 1e3, qrvn / peer);
+    for (const auto& [name, part] : {std::pair{"wall", &Cost::wall}, std::pair{"CPU", &Cost::cpu}}) {
+        const double qrvn = Median(pair.qrvn, part), peer = Median(pair.peer, part);
+        std::printf("%-18s %-4s  QRVN %9.3f ms   SQLite %9.3f ms   ratio %5.2f\n", pair.what.c_str(), name,
+                    qrvn * 1e3, peer * 1e3, qrvn / peer);
+    }
 }
 
 }  // namespace
@@ -202,19 +223,19 @@ int main(int argc, char** argv) {
         {{"Area code search", {}, {}}, "mnuSearchAreaCode", "616", "ac", {"616"}},
     };
     for (int round = 0; round < rounds; ++round) {
-        reindex.qrvn.push_back(Seconds([&] {
+        reindex.qrvn.push_back(Measure([&] {
             dialogs.Answer(qrvn::forms::AnswerYes);
             dialogs.Answer(qrvn::forms::AnswerOk);
             window.Choose("mnuUtilsReindex");
         }));
-        reindex.peer.push_back(Seconds([&] { peer.Reindex(); }));
+        reindex.peer.push_back(Measure([&] { peer.Reindex(); }));
         for (Search& lookup : lookups) {
             // The answers are scripted beforehand: only the commands are timed.
             for (int i = 0; i < searches; ++i) dialogs.Answer(lookup.typed);
-            lookup.pair.qrvn.push_back(Seconds([&] {
+            lookup.pair.qrvn.push_back(Measure([&] {
                 for (int i = 0; i < searches; ++i) window.Choose(lookup.menuItem);
             }) / searches);
-            lookup.pair.peer.push_back(Seconds([&] {
+            lookup.pair.peer.push_back(Measure([&] {
                 for (int i = 0; i < searches; ++i) peer.Seek(lookup.peerColumns, lookup.peerKeys);
             }) / searches);
         }
