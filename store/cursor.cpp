@@ -101,48 +101,31 @@ void Cursor::Last() {
     reachesLast_ = true;
 }
 
-void Cursor::Next() {
-    switch (position_) {
-    case Position::AfterLast: return;
-    case Position::None:
-    case Position::BeforeFirst: First(); return;
-    case Position::OnRecord:
-        if (Fresh() && at_ + 1 < rows_.size()) {
-            ++at_;
-            return;
-        }
-        if (Fresh() && reachesLast_) {
-            position_ = Position::AfterLast;
-            return;
-        }
-        break;
-    case Position::InGap: break;
-    }
-    sqlite::Statement& query = queries_->after.Get();
-    BindPosition(query);
-    Fetch(query, kReadAhead, true, Position::AfterLast);
-}
+void Cursor::Next() { Step(true); }
 
-void Cursor::Previous() {
-    switch (position_) {
-    case Position::BeforeFirst: return;
-    case Position::None:
-    case Position::AfterLast: Last(); return;
-    case Position::OnRecord:
-        if (Fresh() && at_ > 0) {
-            --at_;
-            return;
-        }
-        if (Fresh() && reachesFirst_) {
-            position_ = Position::BeforeFirst;
-            return;
-        }
-        break;
-    case Position::InGap: break;
+void Cursor::Previous() { Step(false); }
+
+void Cursor::Step(bool forward) {
+    const Position ahead = forward ? Position::AfterLast : Position::BeforeFirst;
+    const Position behind = forward ? Position::BeforeFirst : Position::AfterLast;
+    if (position_ == ahead) return;
+    if (position_ == Position::None || position_ == behind) {
+        forward ? First() : Last();
+        return;
     }
-    sqlite::Statement& query = queries_->before.Get();
+    if (position_ == Position::OnRecord && Fresh()) {
+        if (forward ? at_ + 1 < rows_.size() : at_ > 0) {
+            forward ? ++at_ : --at_;
+            return;
+        }
+        if (forward ? reachesLast_ : reachesFirst_) {
+            position_ = ahead;
+            return;
+        }
+    }
+    sqlite::Statement& query = forward ? queries_->after.Get() : queries_->before.Get();
     BindPosition(query);
-    Fetch(query, kReadAhead, false, Position::BeforeFirst);
+    Fetch(query, kReadAhead, forward, ahead);
 }
 
 void Cursor::Seek(const std::vector<std::string>& keys) {

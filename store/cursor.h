@@ -84,6 +84,8 @@ private:
     // the query's order. Its first row becomes current, or when there is none, the
     // position becomes ifNone.
     void Fetch(sqlite::Statement& query, std::size_t limit, bool ascending, Position ifNone);
+    // Next (forward) or Previous.
+    void Step(bool forward);
     // Binds the current row's key values and row id, for the after and before queries.
     void BindPosition(sqlite::Statement& query) const;
     bool Fresh() const { return generation_ == file_.Generation(); }

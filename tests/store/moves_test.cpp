@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,11 @@ struct SeekCase {
     const char* zip;  // where the seek lands; nullptr: nothing found
 };
 
+void PrintTo(const SeekCase& c, std::ostream* out) {
+    for (const std::string& key : c.keys) *out << '"' << key << "\" ";
+    *out << "lands on " << (c.zip != nullptr ? c.zip : "nothing");
+}
+
 class SeekLands : public Seeks, public ::testing::WithParamInterface<SeekCase> {};
 
 TEST_P(SeekLands, OnTheFirstRecordAtOrAfterTheKeys) {
@@ -172,6 +178,11 @@ struct DeleteCase {
     const char* zip;  // where the move lands; nullptr: at the end it moved towards
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* out) {
+    *out << "delete " << c.deleted << ", " << (c.move == MoveNext ? "next" : "previous") << " lands on "
+         << (c.zip != nullptr ? c.zip : "the end");
+}
+
 class DeleteGap : public ZipTableTest, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(DeleteGap, MovesOnFromTheDeletedRecordsPlace) {
@@ -217,6 +228,57 @@ TEST_F(Moves, DuplicateKeysKeepTheirInsertionOrderBothWays) {
     EXPECT_EQ(Current(kHandle).Get(ZipField::City).substr(0, 6), "Athens");
     MoveNext(kHandle);
     EXPECT_EQ(Current(kHandle).Get(ZipField::City).substr(0, 6), "ATHENS");
+}
+
+std::string ZipNumber(int number) {
+    std::string zip = std::to_string(number);
+    return std::string(3 - zip.size(), '0') + zip;
+}
+
+TEST_F(Moves, WalksBackAndForthAcrossManyRecords) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < 70; ++i) rows.push_back(ZipNumber((i * 37) % 70) + "|NY|C|1");
+    Open(rows);
+    SetIndex(kHandle, "ZIP");
+    MoveFirst(kHandle);
+    int expected = 0;
+    // steps to take, negative for MovePrevious
+    for (const int steps : {40, -35, 64, -69, 12, -3}) {
+        for (int i = 0; i < std::abs(steps); ++i) (steps > 0 ? MoveNext : MovePrevious)(kHandle);
+        expected += steps;
+        ASSERT_EQ(CurrentZip(kHandle), ZipNumber(expected)) << "after " << steps;
+    }
+    MoveLast(kHandle);
+    MoveNext(kHandle);
+    EXPECT_TRUE(AtEnd(kHandle));
+    MovePrevious(kHandle);
+    EXPECT_EQ(CurrentZip(kHandle), "069");
+}
+
+TEST_F(Moves, BookmarkPutsBackIndexPositionAndFlags) {
+    Open({"1|NY|A|1", "2|NY|B|1", "3|NY|C|1"});
+    SetIndex(kHandle, "ZIP");
+    SeekGreaterOrEqual(kHandle, {"2"});
+    const Bookmark onRecord = GetBookmark(kHandle);
+    MoveLast(kHandle);
+    MoveNext(kHandle);
+    const Bookmark atEnd = GetBookmark(kHandle);
+    SetIndex(kHandle, "STATE");
+    SetBookmark(kHandle, onRecord);
+    EXPECT_EQ(GetIndex(kHandle), "ZIP");
+    EXPECT_EQ(CurrentZip(kHandle), "2");
+    MoveNext(kHandle);
+    EXPECT_EQ(CurrentZip(kHandle), "3");
+    SetBookmark(kHandle, atEnd);
+    EXPECT_TRUE(AtEnd(kHandle));
+    SetBookmark(kHandle, onRecord);
+    DeleteRecord(kHandle);
+    SetBookmark(kHandle, onRecord);  // a record deleted since: the place a delete leaves
+    EXPECT_EQ(FailureOf([] { Current(kHandle); }), StoreMessage::NoCurrentRecord);
+    MoveNext(kHandle);
+    EXPECT_EQ(CurrentZip(kHandle), "3");
+    DeleteIndex(kHandle, "ZIP");
+    EXPECT_EQ(FailureOf([&] { SetBookmark(kHandle, onRecord); }), StoreMessage::IndexNotFound);
 }
 
 TEST_F(Moves, InsertAndUpdateLeaveTheWrittenRecordCurrentAtItsPlace) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 #include "store/text_order.h"
@@ -26,6 +27,25 @@ void ChildPipes::Signal() const {
 void ChildPipes::AwaitSignal() const {
     char byte = 0;
     if (::read(in, &byte, 1) != 1) ::_exit(1);
+}
+
+std::string Visible(const std::string& text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t run = 1;
+        while (at + run < text.size() && text[at + run] == text[at]) ++run;
+        const auto c = static_cast<unsigned char>(text[at]);
+        char piece[8];
+        std::snprintf(piece, sizeof piece, c >= 32 && c < 127 ? "%c" : "\\x%02X", c);
+        if (run > 8) {
+            shown += std::string(piece) + "*" + std::to_string(run);
+            at += run;
+        } else {
+            shown += piece;
+            ++at;
+        }
+    }
+    return shown;
 }
 
 ChildProcess::ChildProcess(const std::function<void(const ChildPipes&)>& work) {

@@ -60,6 +60,10 @@ private:
 // child ended any other way.
 std::string InChild(const std::function<std::string()>& work);
 
+// text for a test's name: other than printable ASCII as \xNN, a run of one character
+// longer than 8 as c*count.
+std::string Visible(const std::string& text);
+
 // Names a parameterised test after its case's name field.
 struct CaseName {
     template <typename Case>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "store/store.h"
+#include "tests/store/store_helpers.h"
 
 namespace qrvn {
 namespace {
@@ -15,11 +16,15 @@ struct OrderCase {
     int expected;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* out) {
+    *out << '"' << testing::Visible(c.a) << "\" vs \"" << testing::Visible(c.b) << '"';
+}
+
 class TextOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(TextOrder, ComparesAndIsAntisymmetric) {
     const OrderCase& c = GetParam();
-    EXPECT_EQ(TextCompare(c.a, c.b), c.expected) << '"' << c.a << "\" vs \"" << c.b << '"';
+    EXPECT_EQ(TextCompare(c.a, c.b), c.expected);
     EXPECT_EQ(TextCompare(c.b, c.a), -c.expected);
 }
 
