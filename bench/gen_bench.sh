@@ -103,13 +103,7 @@ done
 for count in "$@"; do
   synthetic=$work/synthetic
   rm -rf "$synthetic" && mkdir "$synthetic"
-  awk -v n="$count" 'BEGIN {
-    split("AL AK AZ AR CA CO CT DE FL GA HI ID IL IN IA KS KY LA ME MD MA MI MN MS MO MT NE NV NH NJ NM NY NC ND OH OK OR PA RI SC SD TN TX UT VT VA WA WV WI WY", st, " ")
-    for (i = 0; i < n; i++) {
-      h = (i * 2654435761) % 4294967296
-      printf "%05d|%s|CITY %c%c %d|%d\n", h % 100000, st[h % 50 + 1], 65 + h % 26, 65 + int(h / 26) % 26, int(h / 676) % 5000, 200 + h % 800
-    }
-  }' >"$synthetic/source.txt"
+  "$root/bench/synthetic_rows.sh" "$count" >"$synthetic/source.txt"
   "$bin/qrvn-make-import" "$synthetic/source.txt" "$synthetic"
   cp "$bin/QRVNGEN" "$synthetic/"
   peer_script "$synthetic/source.txt" >"$synthetic/peer.sql"
