@@ -84,8 +84,14 @@ void SyncPath(const std::string& path, int openFlags) {
     if (rc != 0) FailForSystemError(error);
 }
 
+// Removes what SQLite keeps beside a database file: the log, its shared index, a journal.
+void RemoveCompanions(const std::string& path) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
+}
+
 void RemoveWithCompanions(const std::string& path) {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
+    ::unlink(path.c_str());
+    RemoveCompanions(path);
 }
 
 void BuildEmptyStoreFile(const std::string& path) {
@@ -100,13 +106,16 @@ void BuildEmptyStoreFile(const std::string& path) {
 
 // Builds an empty store file beside path, syncs it and links it into place, so that
 // path appears complete or not at all. When another program created path meanwhile,
-// its file stays.
+// its file stays. A log still beside the missing path was left by a program killed
+// before its file was deleted: it belongs to that file, and kept it would be replayed
+// into the new one, so it goes first.
 void CreateAtomically(const std::string& path) {
     const std::string temporary = path + ".new-" + std::to_string(::getpid());
     RemoveWithCompanions(temporary);
     try {
         BuildEmptyStoreFile(temporary);
         SyncPath(temporary, O_RDONLY);
+        RemoveCompanions(path);
         if (::link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) FailForSystemError(errno);
         const std::string folder = std::filesystem::path(path).parent_path().string();
         SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
