@@ -25,9 +25,11 @@ constexpr int kApplicationId = 0x5152564E;
 constexpr std::chrono::milliseconds kBusyTimeout = std::chrono::seconds(30);
 constexpr const char* kJournalMode = "WAL";
 constexpr std::size_t kGroupSize = 5000;
-// Pages are read straight from the mapped file, so a page cache dropped after another
-// program's commit costs no reads; the cache keeps what the log holds.
-constexpr const char* kConnectionSettings = "PRAGMA synchronous=FULL; PRAGMA mmap_size=1073741824";
+// A page cache that can hold a large table whole (taken page by page as pages are read).
+// The file is not memory-mapped: mapping and unmapping it, and a fault per page touched,
+// cost a short-lived program such as the quick-search command more than reading the
+// few pages it needs.
+constexpr const char* kConnectionSettings = "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536";
 
 using FileId = std::pair<std::uint64_t, std::uint64_t>;
 

@@ -14,7 +14,17 @@
 //   Read/Update/DeleteRecord with no current record ......... "No current record"
 //   damaged, truncated, empty or foreign database file ...... "Database needs repair"
 //   memory exhausted ........................................ "Insufficient ISAM buffers"
-//   disk full ............................................... "Disk full"
+//   disk full (or the file size limit reached) .............. "Disk full"
+// and, where no message of the table names the situation, the nearest one:
+//   a file that cannot be created or opened (its folder is
+//   missing, no permission) ................................. "Bad file name or number"
+//   the file or its folder write-protected; another program
+//   holding the file locked for longer than 30 seconds;
+//   CreateIndex with the name of an existing index; a unique
+//   index refusing a key .................................... "Bad file mode"
+//   SeekGreaterOrEqual with no keys or more keys than the
+//   index has columns; CreateIndex with no columns or a name
+//   that matches no described column ........................ "Type mismatch"
 //
 // Names of tables, columns and indexes are matched without regard to letter case.
 // Values are stored without trailing blanks and read back padded to their column width.
@@ -26,7 +36,9 @@
 // nothing. A kill at any moment leaves a file that opens.
 //
 // Several programs may open the same file at once: each operation sees the file as it
-// was either before or after another program's change, never half of it.
+// was either before or after another program's change, never half of it, and sees
+// every change that another program finished before the operation began. A program
+// waits up to 30 seconds for another program's brief lock.
 //
 // Choices this store makes where the interface leaves them open:
 //   - After OpenTable the null index (storage order) is current and no record is current;
