@@ -13,6 +13,7 @@ packages=(
   hyperfine gnuplot-nox
   less
   locales
+  file groff-base
 )
 
 missing=()
