@@ -10,6 +10,7 @@ namespace qrvn::sqlite {
 
 std::string MessageFor(sqlite3* db, int rc) {
     if (rc == SQLITE_IOERR_NOMEM) return StoreMessage::InsufficientBuffers;
+    if (rc == SQLITE_IOERR_DATA) return StoreMessage::NeedsRepair;  // a page failed its checksum
     if ((rc & 0xFF) == SQLITE_IOERR && db != nullptr) {
         const int cause = sqlite3_system_errno(db);
         if (cause == ENOSPC || cause == EDQUOT || cause == EFBIG) return StoreMessage::DiskFull;

@@ -10,8 +10,9 @@
 //   holds the file), SQLITE_READONLY/PERM (the file or its
 //   folder is write-protected), SQLITE_CONSTRAINT (a unique
 //   index refused a key) ...................................... "Bad file mode"
-//   everything else (SQLITE_CORRUPT, SQLITE_NOTADB, other I/O
-//   errors, a schema that is not the store's) ................ "Database needs repair"
+//   everything else (SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_IOERR_DATA
+//   (a page failing its checksum), other I/O errors, a schema
+//   that is not the store's) .................................. "Database needs repair"
 
 #include <string>
 

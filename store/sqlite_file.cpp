@@ -11,6 +11,7 @@
 #include <map>
 #include <utility>
 
+#include "store/page_checksums.h"
 #include "store/sqlite_error.h"
 #include "store/sqlite_statement.h"
 #include "store/store_error.h"
@@ -98,6 +99,9 @@ void RemoveWithCompanions(const std::string& path) {
 
 void BuildEmptyStoreFile(const std::string& path) {
     ConnectionGuard connection(OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+    int reserved = kPageChecksumBytes;
+    const int reserving = sqlite3_file_control(connection.Get(), "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved);
+    if (reserving != SQLITE_OK) sqlite::Fail(connection.Get(), reserving);
     const std::string setup = std::string("PRAGMA journal_mode=") + kJournalMode +
                               "; PRAGMA application_id=" + std::to_string(kApplicationId) + ";";
     sqlite::Execute(connection.Get(), setup.c_str());
@@ -128,7 +132,8 @@ void CreateAtomically(const std::string& path) {
     RemoveWithCompanions(temporary);
 }
 
-// Sets up a fresh connection and checks that the file is the store's.
+// Sets up a fresh connection and checks that the file is the store's, its pages sealed
+// with checksums (page_checksums.h).
 void Configure(sqlite3* db) {
     sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
     const int rc = sqlite3_create_collation_v2(db, "QRVN", SQLITE_UTF8, nullptr, CollateInTextOrder, nullptr);
@@ -137,6 +142,11 @@ void Configure(sqlite3* db) {
     sqlite::Statement applicationId(db, "PRAGMA application_id");
     sqlite::StatementRun run(applicationId);
     if (!applicationId.Step() || applicationId.Number(0) != kApplicationId) {
+        throw StoreError(StoreMessage::NeedsRepair);
+    }
+    int reserved = -1;  // asks without changing it
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved) != SQLITE_OK ||
+        reserved != kPageChecksumBytes) {
         throw StoreError(StoreMessage::NeedsRepair);
     }
 }
@@ -156,6 +166,7 @@ FileId IdOf(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<SqliteFile> SqliteFile::Open(const std::string& path) {
+    UsePageChecksums();
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         if (errno != ENOENT) FailForSystemError(errno);
