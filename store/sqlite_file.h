@@ -19,8 +19,9 @@
 // ended (BeforeWrite()), so no write ever starts from an old snapshot.
 //
 // Failures: a file that is damaged (a page failing its checksum, page_checksums.h),
-// empty or not the store's gives "Database needs repair"; a file that cannot be created or opened (folder missing, no permission)
-// gives "Bad file name or number" (see sqlite_error.h for the rest).
+// empty or not the store's gives "Database needs repair"; a file that cannot be
+// created or opened (folder missing, no permission) gives "Bad file name or number"
+// (see sqlite_error.h for the rest).
 
 #include <cstddef>
 #include <cstdint>
