@@ -1,0 +1,77 @@
+// Fuzzes the quick-search command's request: the input is its arguments, separated by
+// NULs (which no argument can hold). Checks the contract of command_text.h on the
+// command text and the search text split from it, and of database_path.h on the input
+// taken as the program's path.
+//
+// The command text is in capitals (no a-z), has no blank at either end and stays the
+// same when taken as a command line again. With a comma in it, the city and the state
+// are the texts on either side of its first comma, trimmed; without one there is no
+// search. The database path is the program path's directory followed by QRVN.DBZ.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "quick/command_text.h"
+#include "quick/database_path.h"
+#include "store/zip_table.h"
+
+namespace {
+
+void Require(bool holds) {
+    if (!holds) std::abort();
+}
+
+std::vector<std::string> SplitAtNuls(const std::string& input) {
+    std::vector<std::string> arguments(1);
+    for (const char c : input) {
+        if (c == '\0') {
+            arguments.emplace_back();
+        } else {
+            arguments.back().push_back(c);
+        }
+    }
+    return arguments;
+}
+
+bool HasSmallLetter(const std::string& text) {
+    return text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
+}
+
+bool IsTrimmed(const std::string& text) { return text.empty() || (text.front() != ' ' && text.back() != ' '); }
+
+void CheckSearchText(const std::string& commandText) {
+    const std::optional<qrvn::quick::SearchText> search = qrvn::quick::ParseSearchText(commandText);
+    const std::size_t comma = commandText.find(',');
+    Require(search.has_value() == (comma != std::string::npos));
+    if (!search) return;
+    Require(search->city == qrvn::quick::TrimBlanks(commandText.substr(0, comma)));
+    Require(search->state == qrvn::quick::TrimBlanks(commandText.substr(comma + 1)));
+    Require(IsTrimmed(search->city) && IsTrimmed(search->state));
+}
+
+void CheckDatabasePath(const std::string& programPath) {
+    const std::string databasePath = qrvn::quick::DatabasePathBeside(programPath);
+    const std::string fileName = qrvn::DatabaseFileName;
+    Require(databasePath.size() >= fileName.size());
+    const std::string directory = databasePath.substr(0, databasePath.size() - fileName.size());
+    Require(databasePath.compare(directory.size(), std::string::npos, fileName) == 0);
+    Require(programPath.starts_with(directory));
+    Require(directory.empty() || directory.back() == '/');
+    Require(programPath.find('/', directory.size()) == std::string::npos);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string commandText = qrvn::quick::CommandText(SplitAtNuls(input));
+    Require(!HasSmallLetter(commandText));
+    Require(IsTrimmed(commandText));
+    Require(qrvn::quick::CommandText({commandText}) == commandText);
+    CheckSearchText(commandText);
+    CheckDatabasePath(input.substr(0, input.find('\0')));
+    return 0;
+}
