@@ -1,0 +1,74 @@
+#include "tests/faults/qrvn_driver.h"
+
+#include <signal.h>
+
+#include <fstream>
+#include <regex>
+
+#include "tests/support/fixture.h"
+
+namespace qrvn::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string> RecordCountItem = {"F10", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"};
+const std::vector<std::string> ConfirmDeletionItem = {"F10", "Down", "Down", "Down", "Enter", "Enter"};
+
+}  // namespace
+
+std::string TypedRow::Record() const { return RecordOf(zip + "|" + state + "|" + city + "|" + areaCode).Bytes(); }
+
+QrvnDriver::QrvnDriver(const std::filesystem::path& dir)
+    : dir_(dir), session_(std::make_unique<TmuxSession>("sh -c 'echo $$ > qrvn.pid; exec ./QRVN'", dir)) {
+    // The window is shown once the start-up has read and shown the first record.
+    started_ = session_->WaitFor("Quorvane v1.00");
+}
+
+bool QrvnDriver::ClearAndType(const TypedRow& row) {
+    session_->SendKeys({"C-c"});
+    for (const std::string* field : {&row.city, &row.state, &row.zip, &row.areaCode}) {
+        session_->SendText(*field);
+        session_->SendKeys({"Tab"});
+    }
+    // Tab from the area code box passes Previous and Next back to the city box.
+    session_->SendKeys({"Tab", "Tab"});
+    return session_->WaitFor(row.city) && session_->WaitFor(row.areaCode);
+}
+
+void QrvnDriver::Add() { session_->SendKeys({"C-a"}); }
+
+void QrvnDriver::Update() { session_->SendKeys({"C-u"}); }
+
+void QrvnDriver::Delete() { session_->SendKeys(ConfirmDeletionItem); }
+
+std::optional<long> QrvnDriver::ShownCount() {
+    session_->SendKeys(RecordCountItem);
+    if (!session_->WaitFor("Database Record Count", 10s)) return std::nullopt;
+    std::smatch count;
+    const std::string screen = session_->ScreenText();
+    if (!std::regex_search(screen, count, std::regex(" ([0-9]+) records"))) return std::nullopt;
+    return std::stol(count[1]);
+}
+
+void QrvnDriver::CloseBox() { session_->SendKeys({"Enter"}); }
+
+bool QrvnDriver::StatusEmpty() {
+    const std::string screen = session_->ScreenText();
+    return !std::regex_search(screen, std::regex("Adding|Updating|Deleting|EOF|BOF"));
+}
+
+void QrvnDriver::Kill() {
+    pid_t pid = 0;
+    std::ifstream(dir_ / "qrvn.pid") >> pid;
+    if (pid > 0) ::kill(pid, SIGKILL);
+    session_->WaitForExit();
+}
+
+std::optional<int> QrvnDriver::ExitStatus() {
+    if (!session_->WaitForExit(20s)) return std::nullopt;
+    return session_->ExitStatus();
+}
+
+}  // namespace qrvn::testing
