@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +14,7 @@
 
 #include "store/zip_table.h"
 #include "tests/faults/fault_seed.h"
+#include "tests/faults/shipped_files.h"
 #include "tests/faults/table_check.h"
 #include "tests/support/support.h"
 
@@ -29,9 +29,8 @@ constexpr int Kills = 30;
 class GeneratorKills : public ::testing::Test {
 protected:
     GeneratorKills() {
-        CopyProgram("QRVNGEN", dir.Path());
+        CopyGenerator(dir.Path());
         CopyProgram("QRVS", dir.Path());
-        for (int number = 1; number <= 5; ++number) CopyProgram("QRVN" + std::to_string(number) + ".DAT", dir.Path());
     }
 
     // Runs the generator with the answer YES; kills it when it runs longer than limit.
@@ -87,9 +86,8 @@ TEST_F(GeneratorKills, EveryKillLeavesNoFileOrAFileThatOpensWithCompleteIndexes)
         const TableContents left = ReadTable(copy / DatabaseFileName);
         ASSERT_EQ(left.failure, "");
         EXPECT_EQ(left.indexProblem, "");
-        ASSERT_LE(left.records.size(), built.records.size());
-        EXPECT_TRUE(std::equal(left.records.begin(), left.records.end(), built.records.begin()))
-            << "the rows are not the first " << left.records.size() << " rows of the import";
+        EXPECT_TRUE(BeginsWith(built.records, left.records))
+            << "the " << left.records.size() << " rows are not the first rows of the import";
         if (left.indexes > 0) {
             EXPECT_EQ(left.records.size(), built.records.size()) << "indexes before every row is in";
         }

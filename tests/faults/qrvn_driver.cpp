@@ -20,8 +20,9 @@ const std::vector<std::string> ConfirmDeletionItem = {"F10", "Down", "Down", "Do
 
 std::string TypedRow::Record() const { return RecordOf(zip + "|" + state + "|" + city + "|" + areaCode).Bytes(); }
 
-QrvnDriver::QrvnDriver(const std::filesystem::path& dir)
-    : dir_(dir), session_(std::make_unique<TmuxSession>("sh -c 'echo $$ > qrvn.pid; exec ./QRVN'", dir)) {
+QrvnDriver::QrvnDriver(const std::filesystem::path& dir, const std::filesystem::path& program)
+    : dir_(dir),
+      session_(std::make_unique<TmuxSession>("sh -c 'echo $$ > qrvn.pid; exec " + program.string() + "'", dir)) {
     // The window is shown once the start-up has read and shown the first record.
     started_ = session_->WaitFor("Quorvane v1.00");
 }
@@ -45,7 +46,10 @@ void QrvnDriver::Delete() { session_->SendKeys(ConfirmDeletionItem); }
 
 std::optional<long> QrvnDriver::ShownCount() {
     session_->SendKeys(RecordCountItem);
-    if (!session_->WaitFor("Database Record Count", 10s)) return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!session_->WaitFor("Database Record Count", 100ms)) {
+        if (std::chrono::steady_clock::now() > deadline || session_->WaitForExit(1ms)) return std::nullopt;
+    }
     std::smatch count;
     const std::string screen = session_->ScreenText();
     if (!std::regex_search(screen, count, std::regex(" ([0-9]+) records"))) return std::nullopt;

@@ -26,9 +26,9 @@ struct TypedRow {
 
 class QrvnDriver {
 public:
-    // Starts the QRVN that lies in dir (with its database beside it) and waits until the
+    // Starts program (QRVN) in folder dir, where its database lies, and waits until the
     // window shows its first record; Started() tells whether it did.
-    explicit QrvnDriver(const std::filesystem::path& dir);
+    QrvnDriver(const std::filesystem::path& dir, const std::filesystem::path& program);
 
     bool Started() const { return started_; }
     // Data > Clear Form, then the four boxes typed from city on (where the focus is at

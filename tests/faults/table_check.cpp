@@ -67,6 +67,10 @@ std::vector<std::string> Sorted(std::vector<std::string> records) {
     return records;
 }
 
+bool BeginsWith(const std::vector<std::string>& whole, const std::vector<std::string>& records) {
+    return records.size() <= whole.size() && std::equal(records.begin(), records.end(), whole.begin());
+}
+
 std::string Record(const std::string& row) { return RecordOf(row).Bytes(); }
 
 TableContents ReadTable(const std::filesystem::path& file) {

@@ -27,6 +27,9 @@ TableContents ReadTable(const std::filesystem::path& file);
 // The records, sorted: for comparing contents whatever their order.
 std::vector<std::string> Sorted(std::vector<std::string> records);
 
+// True when records are the first records.size() records of whole, in the same order.
+bool BeginsWith(const std::vector<std::string>& whole, const std::vector<std::string>& records);
+
 // A zip code record from the row "ZIP|ST|CITY|AC" (see RecordOf), as its 40 characters.
 std::string Record(const std::string& row);
 

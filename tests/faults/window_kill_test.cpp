@@ -58,7 +58,7 @@ TEST(WindowKills, EveryEditTheWindowShowedDoneIsInTheFile) {
     int kills = 0;
     for (std::size_t round = 0; round < edits.size(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        QrvnDriver qrvn(dir.Path());
+        QrvnDriver qrvn(dir.Path(), dir / "QRVN");
         ASSERT_TRUE(qrvn.Started()) << qrvn.Screen();
         long count = static_cast<long>(expected.size());
         switch (edits[round]) {
