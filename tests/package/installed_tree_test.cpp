@@ -64,6 +64,8 @@ TEST_F(InstalledTreeTest, ProgramsAndImportFilesShareOneFolderThatTheCommandsLea
         const std::string name = "QRVN" + std::to_string(number) + ".DAT";
         EXPECT_EQ(FileText(programs / name), FileText(fs::path(QRVN_SOURCE_DIR) / "data" / name)) << name;
     }
+    EXPECT_EQ(FileText(fs::path(Prefix()) / QRVN_INSTALL_DATAROOTDIR / "doc/quorvane/SOURCES.md"),
+              FileText(fs::path(QRVN_SOURCE_DIR) / "data/SOURCES.md"));
     for (const char* command : {"qrvn", "qrvngen"}) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Command(command)))) << command;
         EXPECT_NE(fs::status(Command(command)).permissions() & fs::perms::others_exec, fs::perms::none) << command;
