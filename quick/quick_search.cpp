@@ -67,6 +67,9 @@ void QuickSearch(const std::string& commandText, Console& console) {
         return;
     }
     OpenTable(databasePath, "Qorvinfo", QuickHandle, ZipTableDescriptor());
+    // The listing shows the table as it stands now, whatever another program changes
+    // while it runs: no row twice, none torn between two versions.
+    HoldSnapshot(QuickHandle);
     const std::optional<SearchText> search = ParseSearchText(commandText);
     if (!search) {
         ShowUsage(console);

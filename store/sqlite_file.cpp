@@ -212,7 +212,7 @@ void SqliteFile::Commit() {
 void SqliteFile::BeforeRead() {
     if (transaction_ == Transaction::Grouping) return;
     if (transaction_ == Transaction::Reading) {
-        if (watch_.Unchanged()) return;
+        if (holdSnapshot_ || watch_.Unchanged()) return;
         Commit();
     }
     // Marked before the snapshot is taken: a commit in between only makes the next

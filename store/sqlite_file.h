@@ -16,7 +16,9 @@
 // writes, reads take no lock and no system call, and rows read earlier in the same
 // transaction are still what the file holds (see Generation()). A held read transaction
 // never blocks another program's writes in WAL mode; before this program writes, it is
-// ended (BeforeWrite()), so no write ever starts from an old snapshot.
+// ended (BeforeWrite()), so no write ever starts from an old snapshot. A program that
+// must read the file at one moment (a listing) holds its read transaction instead
+// (HoldSnapshot()).
 //
 // Failures: a file that is damaged (a page failing its checksum, page_checksums.h),
 // empty or not the store's gives "Database needs repair"; a file that cannot be
@@ -48,6 +50,9 @@ public:
 
     // Call before every operation that reads the file (see Freshness above).
     void BeforeRead();
+    // From now on BeforeRead() keeps the read transaction it has (or starts next) for as
+    // long as this program does not write, whatever other programs commit.
+    void HoldSnapshot() { holdSnapshot_ = true; }
     // Call before every write other than a grouped insert: commits a pending group and
     // ends the read transaction, so the write is committed (and synced) on its own.
     void BeforeWrite();
@@ -79,6 +84,7 @@ private:
     Transaction transaction_ = Transaction::None;
     std::uint64_t generation_ = 1;
     std::size_t groupRows_ = 0;
+    bool holdSnapshot_ = false;
 };
 
 }  // namespace qrvn

@@ -231,6 +231,10 @@ void DeleteIndex(TableHandle handle, const std::string& indexName) {
     });
 }
 
+void HoldSnapshot(TableHandle handle) {
+    Guarded([&] { TableOf(handle).file->HoldSnapshot(); });
+}
+
 void BeginBulkInsert(TableHandle handle) {
     Guarded([&] { TableOf(handle).bulkInsert = true; });
 }

@@ -37,8 +37,9 @@
 //
 // Several programs may open the same file at once: each operation sees the file as it
 // was either before or after another program's change, never half of it, and sees
-// every change that another program finished before the operation began. A program
-// waits up to 30 seconds for another program's brief lock.
+// every change that another program finished before the operation began (unless the
+// program holds a snapshot, HoldSnapshot below). A program waits up to 30 seconds for
+// another program's brief lock.
 //
 // Choices this store makes where the interface leaves them open:
 //   - After OpenTable the null index (storage order) is current and no record is current;
@@ -109,6 +110,13 @@ std::uint32_t RecordCount(TableHandle handle);
 void CreateIndex(TableHandle handle, const std::string& indexName, bool unique,
                  const std::vector<std::string>& columnNames);
 void DeleteIndex(TableHandle handle, const std::string& indexName);
+
+// Holds what this program reads of the file that handle's table lies in to one moment,
+// until the file closes: every later operation on its tables sees the file as it was
+// then, whatever other programs commit meanwhile, so that a listing shows every record
+// once, as it stood at that moment. A write of this program ends that moment; the
+// reads after it hold the moment after the write.
+void HoldSnapshot(TableHandle handle);
 
 // Bulk insert mode, for building a table from nothing: until CloseTable or CloseAll,
 // inserts are grouped and written many at a time. A kill loses at most the rows of the
