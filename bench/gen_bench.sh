@@ -33,20 +33,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The peer's script: the rows of $1 (ZIP|ST|CITY|AC, LF ends) and three indexes.
-peer_script() {
-  cat <<SQL
-CREATE TABLE zips(zip TEXT, state TEXT, city TEXT, ac TEXT);
-.separator |
-.import $1 zips
-BEGIN;
-CREATE INDEX zips_zip ON zips(zip COLLATE NOCASE);
-CREATE INDEX zips_state ON zips(state COLLATE NOCASE, city COLLATE NOCASE, zip COLLATE NOCASE);
-CREATE INDEX zips_ac ON zips(ac COLLATE NOCASE, city COLLATE NOCASE, zip COLLATE NOCASE);
-COMMIT;
-SQL
-}
-
 # QRVNGEN in folder $1 on a terminal of its own, YES typed ahead; prints its wall and
 # CPU milliseconds.
 run_gen_tty() {
@@ -70,7 +56,7 @@ cp "$bin/QRVNGEN" "$bin"/QRVN[1-5].DAT "$gen/"
 echo YES >"$work/yes.txt"
 rows=$(wc -l <"$root/data/us-zipcodes.txt")
 tr -d '\r' <"$root/data/us-zipcodes.txt" >"$work/zips.txt"
-peer_script "$work/zips.txt" >"$work/peer.sql"
+"$root/bench/peer_build_sql.sh" "$work/zips.txt" >"$work/peer.sql"
 
 gen_command="cd $gen && ./QRVNGEN <$work/yes.txt >$work/out.txt"
 peer_command="rm -f $work/peer.sqlite && sqlite3 $work/peer.sqlite <$work/peer.sql"
@@ -106,7 +92,7 @@ for count in "$@"; do
   "$root/bench/synthetic_rows.sh" "$count" >"$synthetic/source.txt"
   "$bin/qrvn-make-import" "$synthetic/source.txt" "$synthetic"
   cp "$bin/QRVNGEN" "$synthetic/"
-  peer_script "$synthetic/source.txt" >"$synthetic/peer.sql"
+  "$root/bench/peer_build_sql.sh" "$synthetic/source.txt" >"$synthetic/peer.sql"
   hyperfine --style none --runs 1 --export-csv "$work/synthetic.csv" \
     -n gen "cd $synthetic && ./QRVNGEN <$work/yes.txt >/dev/null" \
     -n sqlite3 "rm -f $work/peer.sqlite && sqlite3 $work/peer.sqlite <$synthetic/peer.sql" >/dev/null 2>&1
