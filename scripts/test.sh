@@ -15,10 +15,12 @@ ctest --output-on-failure -j "$(nproc)" --timeout 600
 "$root/scripts/fuzz.sh" "$root/build-fuzz" 60
 
 # A sanitizer's finding ends the program at once (leaks included) and fails its test.
-# The Debian package is installed from the first tree only.
+# Warnings are held to account in the first tree only: under the sanitizers' checks GCC
+# warns of things that are not there (maybe-uninitialized inside std::regex). The
+# Debian package is installed from the first tree only.
 unset QRVN_PACKAGE_TEST
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-"$root/scripts/build.sh" "$root/build-asan" -DQRVN_WERROR=ON -DQRVN_SANITIZE=ON -DQRVN_BUILD_BENCH=OFF
+"$root/scripts/build.sh" "$root/build-asan" -DQRVN_SANITIZE=ON -DQRVN_BUILD_BENCH=OFF
 cd "$root/build-asan"
 ctest --output-on-failure -j "$(nproc)" --timeout 600
