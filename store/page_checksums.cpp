@@ -76,7 +76,9 @@ int Read(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
 
 int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     NoteHeader(Ours(file), data, amount, offset);
-    if (!Ours(file)->sealed || !IsPage(amount, offset)) return Below(file)->pMethods->xWrite(Below(file), data, amount, offset);
+    if (!Ours(file)->sealed || !IsPage(amount, offset)) {
+        return Below(file)->pMethods->xWrite(Below(file), data, amount, offset);
+    }
     // Sealed in a copy: SQLite's own page stays as it gave it.
     thread_local std::array<unsigned char, kLargestPage> page;
     std::memcpy(page.data(), data, static_cast<std::size_t>(amount));
@@ -89,7 +91,8 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
 // instead, and the read reports the damage.
 int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
     const int rc = Below(file)->pMethods->xFetch(Below(file), offset, amount, out);
-    if (rc == SQLITE_OK && *out != nullptr && Ours(file)->sealed && IsPage(amount, offset) && !Intact(*out, amount, offset)) {
+    if (rc == SQLITE_OK && *out != nullptr && Ours(file)->sealed && IsPage(amount, offset) &&
+        !Intact(*out, amount, offset)) {
         Below(file)->pMethods->xUnfetch(Below(file), offset, *out);
         *out = nullptr;
     }
@@ -108,7 +111,8 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     if ((flags & SQLITE_OPEN_MAIN_DB) == 0) return lowerVfs->xOpen(lowerVfs, name, file, flags, outFlags);
     ChecksumFile* ours = Ours(file);
     ours->sealed = false;
-    return sqlite::OpenOver(lowerVfs, name, ours->layer, reinterpret_cast<sqlite3_file*>(ours + 1), kMethods, flags, outFlags);
+    return sqlite::OpenOver(lowerVfs, name, ours->layer, reinterpret_cast<sqlite3_file*>(ours + 1), kMethods, flags,
+                            outFlags);
 }
 
 }  // namespace

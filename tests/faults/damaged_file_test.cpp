@@ -69,10 +69,11 @@ protected:
 // A plain SQLite database with a table and an index of the same names, made by the
 // sqlite3 shell.
 void MakeForeignDatabase(const fs::path& file) {
-    const ProcessResult made = RunProcess("/usr/bin/sqlite3", {file.string(),
-                                          "CREATE TABLE QorvInfo (ZipCode TEXT, State TEXT, City TEXT, AreaCode TEXT);"
-                                          "CREATE INDEX STATE ON QorvInfo (State, City, ZipCode);"
-                                          "INSERT INTO QorvInfo VALUES ('49011', 'MI', 'ATHENS', '269');"},
+    const ProcessResult made = RunProcess("/usr/bin/sqlite3",
+                                          {file.string(),
+                                           "CREATE TABLE QorvInfo (ZipCode TEXT, State TEXT, City TEXT, AreaCode TEXT);"
+                                           "CREATE INDEX STATE ON QorvInfo (State, City, ZipCode);"
+                                           "INSERT INTO QorvInfo VALUES ('49011', 'MI', 'ATHENS', '269');"},
                                           file.parent_path());
     ASSERT_EQ(made.exitCode, 0) << made.err;
 }
@@ -80,7 +81,8 @@ void MakeForeignDatabase(const fs::path& file) {
 TEST_F(DamagedFile, ForeignEmptyOrTextFileNeedsRepair) {
     const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {
         {"empty", [](const fs::path& file) { WriteBytes(file, ""); }},
-        {"text", [](const fs::path& file) { WriteBytes(file, "00501|NY|HOLTSVILLE|631\r\n00544|NY|HOLTSVILLE|631\r\n"); }},
+        {"text",
+         [](const fs::path& file) { WriteBytes(file, "00501|NY|HOLTSVILLE|631\r\n00544|NY|HOLTSVILLE|631\r\n"); }},
         {"another SQLite database", MakeForeignDatabase},
     };
     for (const auto& [name, make] : cases) {
@@ -112,7 +114,8 @@ const std::vector<Damage> Damages = {
     {"random run",
      [](std::string& bytes, std::mt19937_64& random) {
          const std::size_t at = Anywhere(bytes, random);
-         const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(Between(random, 1, 4096)), bytes.size() - at);
+         const std::size_t length =
+             std::min<std::size_t>(static_cast<std::size_t>(Between(random, 1, 4096)), bytes.size() - at);
          for (std::size_t i = at; i < at + length; ++i) bytes[i] = AnyByte(random);
      }},
     {"zeroed page",

@@ -84,8 +84,9 @@ TEST_F(DiskFull, DuringABuildTheGeneratorSaysSoAndLeavesAFileThatOpens) {
     EXPECT_GT(indexPhase, 0);
 }
 
-const std::vector<std::string> StartRows = {"00501|NY|HOLTSVILLE|631", "10001|NY|NEW YORK|212", "49085|MI|SAINT JOSEPH|269",
-                                            "60601|IL|CHICAGO|312", "90001|CA|LOS ANGELES|323"};
+const std::vector<std::string> StartRows = {"00501|NY|HOLTSVILLE|631", "10001|NY|NEW YORK|212",
+                                            "49085|MI|SAINT JOSEPH|269", "60601|IL|CHICAGO|312",
+                                            "90001|CA|LOS ANGELES|323"};
 
 TEST_F(DiskFull, DuringEditsTheWindowEndsWithDiskFullKeepingEveryEditItShowedDone) {
     SmallDisk disk(1 << 20);

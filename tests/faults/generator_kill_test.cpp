@@ -34,7 +34,9 @@ protected:
     }
 
     // Runs the generator with the answer YES; kills it when it runs longer than limit.
-    ProcessResult Generate(std::chrono::milliseconds limit) { return RunProcess(dir / "QRVNGEN", {}, dir.Path(), "YES\n", limit); }
+    ProcessResult Generate(std::chrono::milliseconds limit) {
+        return RunProcess(dir / "QRVNGEN", {}, dir.Path(), "YES\n", limit);
+    }
 
     // What the last run left, copied with whatever lies beside the database file, so
     // that reading it (which may replay and remove the log of a killed run) leaves the
@@ -59,7 +61,8 @@ protected:
 TEST_F(GeneratorKills, EveryKillLeavesNoFileOrAFileThatOpensWithCompleteIndexes) {
     const auto started = std::chrono::steady_clock::now();
     const ProcessResult whole = Generate(300s);
-    const auto buildTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto buildTime =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
     const TableContents built = ReadTable(dir / DatabaseFileName);
     ASSERT_EQ(built.failure, "");

@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <fstream>
-#include <regex>
 
 #include "tests/support/fixture.h"
 
@@ -13,7 +12,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string> RecordCountItem = {"F10", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"};
+const std::vector<std::string> RecordCountItem = {"F10",  "Down", "Down", "Down", "Down",
+                                                  "Down", "Down", "Down", "Enter"};
 const std::vector<std::string> ConfirmDeletionItem = {"F10", "Down", "Down", "Down", "Enter", "Enter"};
 
 }  // namespace
@@ -50,17 +50,22 @@ std::optional<long> QrvnDriver::ShownCount() {
     while (!session_->WaitFor("Database Record Count", 100ms)) {
         if (std::chrono::steady_clock::now() > deadline || session_->WaitForExit(1ms)) return std::nullopt;
     }
-    std::smatch count;
+    // The box says " <count> records".
     const std::string screen = session_->ScreenText();
-    if (!std::regex_search(screen, count, std::regex(" ([0-9]+) records"))) return std::nullopt;
-    return std::stol(count[1]);
+    const std::size_t end = screen.find(" records");
+    if (end == std::string::npos) return std::nullopt;
+    const std::size_t start = screen.rfind(' ', end - 1) + 1;
+    return std::stol(screen.substr(start, end - start));
 }
 
 void QrvnDriver::CloseBox() { session_->SendKeys({"Enter"}); }
 
 bool QrvnDriver::StatusEmpty() {
     const std::string screen = session_->ScreenText();
-    return !std::regex_search(screen, std::regex("Adding|Updating|Deleting|EOF|BOF"));
+    for (const char* status : {"Adding", "Updating", "Deleting", "EOF", "BOF"}) {
+        if (screen.find(status) != std::string::npos) return false;
+    }
+    return true;
 }
 
 void QrvnDriver::Kill() {

@@ -25,8 +25,8 @@ enum class Edit { Add, Update, Delete };
 constexpr int RoundsOfEachEdit = 4;
 
 const std::vector<std::string> StartRows = {
-    "00501|NY|HOLTSVILLE|631", "01001|MA|AGAWAM|413",   "02108|MA|BOSTON|617",   "10001|NY|NEW YORK|212",
-    "20001|DC|WASHINGTON|202", "30301|GA|ATLANTA|404",   "49085|MI|SAINT JOSEPH|269", "60601|IL|CHICAGO|312",
+    "00501|NY|HOLTSVILLE|631", "01001|MA|AGAWAM|413",     "02108|MA|BOSTON|617",       "10001|NY|NEW YORK|212",
+    "20001|DC|WASHINGTON|202", "30301|GA|ATLANTA|404",    "49085|MI|SAINT JOSEPH|269", "60601|IL|CHICAGO|312",
     "73301|TX|AUSTIN|512",     "90001|CA|LOS ANGELES|323"};
 
 // The record that the window shows first: the lowest zip code (all zip codes differ).
