@@ -108,22 +108,24 @@ awk 'NR == 2 { n0 = $1; b0 = $2; c0 = $3; l0 = $8; lc0 = $9; p0 = $12 }
 # The n log n curve through the first build, to hold the builds against.
 read -r first_rows first_build < <(awk 'NR == 2 { print $1, $2 }' "$output.dat")
 gnuplot <<PLOT
-set terminal pngcairo size 960,420 font ",10"
+set terminal pngcairo size 960,480 font ",10"
 set output "$output.png"
 set multiplot layout 1,2 title "Quorvane: cost against rows (log-log)"
 set logscale xy
 set xlabel "rows"
-set key top left
 set grid
+set bmargin 9
 set format x "10^{%T}"
 set ylabel "milliseconds"
+set key below maxcols 3
 plot "$output.dat" using 1:2 with linespoints title "QRVNGEN build", \
      "$output.dat" using 1:4 with linespoints dashtype 2 title "sqlite3 build", \
-     "$output.dat" using 1:($first_build * \$1 * log(\$1) / ($first_rows * log($first_rows))) with lines dashtype 2 lc "black" title "n log n through the first build", \
+     "$output.dat" using 1:($first_build * \$1 * log(\$1) / ($first_rows * log($first_rows))) with lines dashtype 2 lc "black" title "n log n", \
      "$output.dat" using 1:12 with linespoints title "QRVN first paint", \
      "$output.dat" using 1:8 with linespoints title "QRVS lookup", \
      "$output.dat" using 1:10 with linespoints dashtype 2 title "sqlite3 lookup"
 set ylabel "megabytes"
+set key below maxcols 3
 plot "$output.dat" using 1:(\$6 / 1e6) with linespoints title "QRVN.DBZ", \
      "$output.dat" using 1:(\$7 / 1e6) with linespoints dashtype 2 title "sqlite3 file"
 unset multiplot
