@@ -1,11 +1,7 @@
 #include "gen/build_run.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -62,10 +58,6 @@ bool UserQuits(Console& console) {
     return false;
 }
 
-void DeleteDatabaseFile() {
-    if (unlink(DatabaseFileName) != 0 && errno != ENOENT) throw RunError(std::strerror(errno));
-}
-
 // Inserts one row per line of the import files, in file order; false when the user
 // quits.
 bool ImportRows(Console& console) {
@@ -108,7 +100,7 @@ void FinishRun(Console& console) {
 
 // The build run after the answer YES, up to "-- End --", or up to a quit answer.
 void BuildDatabase(Console& console) {
-    DeleteDatabaseFile();
+    DeleteDatabase(DatabaseFileName);
     OpenTable(DatabaseFileName, ZipTableName, GeneratorHandle, ZipTableDescriptor());
     BeginBulkInsert(GeneratorHandle);
     if (!ImportRows(console)) return;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "gen/run_error.h"
 
@@ -23,7 +22,7 @@ std::string ImportFileName(int number) { return "QRVN" + std::to_string(number) 
 
 ImportLineReader::ImportLineReader(const std::string& fileName) : buffer_(ReadChunk) {
     fd_ = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw RunError(errno == ENOENT ? RunMessage::FileNotFound : std::strerror(errno));
+    if (fd_ < 0) throw errno == ENOENT ? RunError(RunCode::FileNotFound) : RunError::FromSystem(errno);
 }
 
 ImportLineReader::~ImportLineReader() { close(fd_); }
@@ -34,7 +33,7 @@ int ImportLineReader::Peek() {
         do {
             got = read(fd_, buffer_.data(), buffer_.size());
         } while (got < 0 && errno == EINTR);
-        if (got < 0) throw RunError(std::strerror(errno));
+        if (got < 0) throw RunError::FromSystem(errno);
         next_ = 0;
         filled_ = static_cast<std::size_t>(got);
         if (got == 0) return -1;

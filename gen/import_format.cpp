@@ -26,7 +26,7 @@ std::string UnscrambleLine(std::string_view line) {
         const unsigned char stored = static_cast<unsigned char>(c);
         if (IsKeptImportCharacter(stored)) continue;
         const int code = stored + ImportOffset;
-        if (code < 0 || code > 255) throw RunError(RunMessage::IllegalFunctionCall);
+        if (code < 0 || code > 255) throw RunError(RunCode::IllegalFunctionCall);
         c = static_cast<char>(static_cast<unsigned char>(code));
     }
     return text;
@@ -52,7 +52,7 @@ void ParseImportLine(std::string_view line, ZipCodeRecord& record) {
     int slot = 0;
     do {
         ++slot;
-        if (slot > FieldListSlots) throw RunError(RunMessage::SubscriptOutOfRange);
+        if (slot > FieldListSlots) throw RunError(RunCode::SubscriptOutOfRange);
         FieldList[slot] = NextField(position, text, ImportDelimiters);
     } while (!FieldList[slot].empty());
     // slot now holds the empty field that ended the split; no column after it takes a

@@ -1,7 +1,5 @@
 #include "quick/quick_search.h"
 
-#include <sys/stat.h>
-
 #include "quick/command_text.h"
 #include "quick/database_path.h"
 #include "quick/pages.h"
@@ -13,11 +11,6 @@ namespace qrvn::quick {
 namespace {
 
 constexpr TableHandle QuickHandle = 1;
-
-bool IsOrdinaryFile(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 void ShowMissingDatabase(Console& console, const std::string& databasePath) {
     console.SoundBell();
@@ -62,7 +55,7 @@ void QuickSearch(const std::string& commandText, Console& console) {
         return;
     }
     const std::string databasePath = DatabasePathBeside(ProgramPath());
-    if (!IsOrdinaryFile(databasePath)) {
+    if (!DatabaseExists(databasePath)) {
         ShowMissingDatabase(console, databasePath);
         return;
     }

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "main/app/bindings.h"
-#include "main/app/program_state.h"
-#include "main/window/frm_main.h"
+#include "app/bindings.h"
+#include "app/program_state.h"
+#include "window/frm_main.h"
 #include "store/store.h"
 #include "store/zip_table.h"
 #include "tests/support/scripted_dialogs.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "store/store.h"
-#include "store/text_order.h"
+#include "store/src/text_order.h"
 #include "store/zip_table.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "main/app/bindings.h"
+#include "app/bindings.h"
 
-#include "main/app/commands.h"
-#include "main/app/program_state.h"
-#include "main/app/record_buffer.h"
+#include "app/commands.h"
+#include "app/program_state.h"
+#include "app/record_buffer.h"
 
 namespace qrvn::app {
 

@@ -1,9 +1,9 @@
 // Next, Previous, Top and Bottom: stepping through the table in the current index's order.
 
-#include "main/app/commands.h"
-#include "main/app/program_state.h"
-#include "main/app/record_buffer.h"
-#include "main/app/status_line.h"
+#include "app/commands.h"
+#include "app/program_state.h"
+#include "app/record_buffer.h"
+#include "app/status_line.h"
 
 namespace qrvn::app {
 

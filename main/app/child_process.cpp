@@ -1,4 +1,4 @@
-#include "main/app/child_process.h"
+#include "app/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

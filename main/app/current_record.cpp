@@ -1,8 +1,6 @@
-#include "main/app/current_record.h"
+#include "app/current_record.h"
 
-#include <cstring>
-
-#include "main/app/program_state.h"
+#include "app/program_state.h"
 
 namespace qrvn::app {
 
@@ -12,7 +10,7 @@ bool HasCurrentRecord() {
     try {
         ReadRecord(MainTable, probe);
     } catch (const StoreError& failure) {
-        if (std::strcmp(failure.what(), StoreMessage::NoCurrentRecord) != 0) throw;
+        if (!failure.Is(StoreCode::NoCurrentRecord)) throw;
         return false;
     }
     return true;

@@ -1,10 +1,10 @@
 // Add, Update and Delete: writing the field boxes to the table and removing records.
 
-#include "main/app/commands.h"
-#include "main/app/current_record.h"
-#include "main/app/program_state.h"
-#include "main/app/record_buffer.h"
-#include "main/app/status_line.h"
+#include "app/commands.h"
+#include "app/current_record.h"
+#include "app/program_state.h"
+#include "app/record_buffer.h"
+#include "app/status_line.h"
 
 namespace qrvn::app {
 

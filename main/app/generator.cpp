@@ -1,6 +1,6 @@
-#include "main/app/generator.h"
+#include "app/generator.h"
 
-#include "main/app/child_process.h"
+#include "app/child_process.h"
 
 namespace qrvn::app {
 

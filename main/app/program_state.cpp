@@ -1,4 +1,4 @@
-#include "main/app/program_state.h"
+#include "app/program_state.h"
 
 #include <cassert>
 

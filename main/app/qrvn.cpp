@@ -5,10 +5,10 @@
 #include <exception>
 #include <iostream>
 
-#include "main/app/bindings.h"
-#include "main/app/program_state.h"
-#include "main/forms/run_window.h"
-#include "main/window/frm_main.h"
+#include "app/bindings.h"
+#include "app/program_state.h"
+#include "forms/run_window.h"
+#include "window/frm_main.h"
 #include "store/store.h"
 
 int main() {

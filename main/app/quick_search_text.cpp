@@ -1,4 +1,4 @@
-#include "main/app/quick_search_text.h"
+#include "app/quick_search_text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "main/app/record_buffer.h"
+#include "app/record_buffer.h"
 
-#include "main/app/program_state.h"
+#include "app/program_state.h"
 
 namespace qrvn::app {
 

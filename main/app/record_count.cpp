@@ -1,7 +1,7 @@
 // The record count box.
 
-#include "main/app/commands.h"
-#include "main/app/program_state.h"
+#include "app/commands.h"
+#include "app/program_state.h"
 
 namespace qrvn::app {
 

@@ -1,11 +1,10 @@
 // Reindex: rebuilding the table's three indexes, then reopening the table.
 
 #include <array>
-#include <cstring>
 
-#include "main/app/commands.h"
-#include "main/app/program_state.h"
-#include "main/app/record_buffer.h"
+#include "app/commands.h"
+#include "app/program_state.h"
+#include "app/record_buffer.h"
 
 namespace qrvn::app {
 
@@ -24,7 +23,7 @@ void DeleteIndexIfPresent(const std::string& indexName) {
     try {
         DeleteIndex(MainTable, indexName);
     } catch (const StoreError& failure) {
-        if (std::strcmp(failure.what(), StoreMessage::IndexNotFound) != 0) throw;
+        if (!failure.Is(StoreCode::IndexNotFound)) throw;
     }
 }
 

@@ -1,9 +1,9 @@
 // The single entry report of the record buffer.
 
-#include "main/app/commands.h"
-#include "main/app/printer.h"
-#include "main/app/program_state.h"
-#include "main/app/report_text.h"
+#include "app/commands.h"
+#include "app/printer.h"
+#include "app/program_state.h"
+#include "app/report_text.h"
 
 namespace qrvn::app {
 

@@ -1,4 +1,4 @@
-#include "main/app/report_text.h"
+#include "app/report_text.h"
 
 namespace qrvn::app {
 

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "main/app/commands.h"
-#include "main/app/program_state.h"
-#include "main/app/quick_search_text.h"
-#include "main/app/record_buffer.h"
+#include "app/commands.h"
+#include "app/program_state.h"
+#include "app/quick_search_text.h"
+#include "app/record_buffer.h"
 
 namespace qrvn::app {
 

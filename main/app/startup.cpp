@@ -1,23 +1,19 @@
 // Start-up, the version box and Quit ▸ Confirm.
 
-#include <filesystem>
-
-#include "main/app/commands.h"
-#include "main/app/generator.h"
-#include "main/app/program_state.h"
-#include "main/app/record_buffer.h"
-#include "main/app/status_line.h"
+#include "app/commands.h"
+#include "app/generator.h"
+#include "app/program_state.h"
+#include "app/record_buffer.h"
+#include "app/status_line.h"
 
 namespace qrvn::app {
 
 namespace {
 
-bool DatabaseFileExists() { return std::filesystem::is_regular_file(DatabaseFileName); }
-
 // Opens the table under MainTable, offering to build a missing database file first.
 // False when the user declined: nothing has been opened or created.
 bool OpenOrBuildDatabase() {
-    while (!DatabaseFileExists()) {
+    while (!DatabaseExists(DatabaseFileName)) {
         if (Window().MessageBox("Create Data Base File Now?", forms::ButtonsYesNo, "Build Database") !=
             forms::AnswerYes) {
             return false;

@@ -1,6 +1,6 @@
-#include "main/app/status_line.h"
+#include "app/status_line.h"
 
-#include "main/app/program_state.h"
+#include "app/program_state.h"
 
 namespace qrvn::app {
 

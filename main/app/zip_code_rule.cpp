@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "main/app/commands.h"
-#include "main/app/program_state.h"
+#include "app/commands.h"
+#include "app/program_state.h"
 
 namespace qrvn::app {
 

@@ -1,6 +1,6 @@
-#include "main/forms/canvas.h"
+#include "forms/canvas.h"
 
-#include "main/forms/utf8.h"
+#include "forms/utf8.h"
 
 namespace qrvn::forms {
 

@@ -1,4 +1,4 @@
-#include "main/forms/curses_terminal.h"
+#include "forms/curses_terminal.h"
 
 #include <curses.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "main/forms/text_wrap.h"
+#include "forms/text_wrap.h"
 
 namespace qrvn::forms {
 

@@ -1,12 +1,12 @@
-#include "main/forms/dialog_box.h"
+#include "forms/dialog_box.h"
 
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
-#include "main/forms/form.h"
-#include "main/forms/text_field.h"
-#include "main/forms/text_wrap.h"
+#include "forms/form.h"
+#include "forms/text_field.h"
+#include "forms/text_wrap.h"
 
 namespace qrvn::forms {
 

@@ -1,8 +1,8 @@
-#include "main/forms/draw_window.h"
+#include "forms/draw_window.h"
 
-#include "main/forms/layout.h"
-#include "main/forms/line_edit.h"
-#include "main/forms/text_field.h"
+#include "forms/layout.h"
+#include "forms/line_edit.h"
+#include "forms/text_field.h"
 
 namespace qrvn::forms {
 

@@ -1,11 +1,11 @@
-#include "main/forms/form.h"
+#include "forms/form.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <stdexcept>
 
-#include "main/forms/line_edit.h"
+#include "forms/line_edit.h"
 
 namespace qrvn::forms {
 

@@ -1,10 +1,10 @@
-#include "main/forms/keys.h"
+#include "forms/keys.h"
 
 #include <curses.h>
 
 #include <cctype>
 
-#include "main/forms/utf8.h"
+#include "forms/utf8.h"
 
 namespace qrvn::forms {
 

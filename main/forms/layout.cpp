@@ -1,8 +1,8 @@
-#include "main/forms/layout.h"
+#include "forms/layout.h"
 
 #include <algorithm>
 
-#include "main/forms/line_edit.h"
+#include "forms/line_edit.h"
 
 namespace qrvn::forms {
 

@@ -1,4 +1,4 @@
-#include "main/forms/line_edit.h"
+#include "forms/line_edit.h"
 
 namespace qrvn::forms {
 

@@ -1,4 +1,4 @@
-#include "main/forms/menu_walk.h"
+#include "forms/menu_walk.h"
 
 namespace qrvn::forms {
 

@@ -1,12 +1,12 @@
-#include "main/forms/run_window.h"
+#include "forms/run_window.h"
 
 #include <iostream>
 #include <stdexcept>
 
-#include "main/forms/curses_terminal.h"
-#include "main/forms/dialog_box.h"
-#include "main/forms/screen.h"
-#include "main/forms/window_input.h"
+#include "forms/curses_terminal.h"
+#include "forms/dialog_box.h"
+#include "forms/screen.h"
+#include "forms/window_input.h"
 
 namespace qrvn::forms {
 

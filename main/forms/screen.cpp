@@ -1,6 +1,6 @@
-#include "main/forms/screen.h"
+#include "forms/screen.h"
 
-#include "main/forms/draw_window.h"
+#include "forms/draw_window.h"
 
 namespace qrvn::forms {
 

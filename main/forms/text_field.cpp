@@ -1,8 +1,8 @@
-#include "main/forms/text_field.h"
+#include "forms/text_field.h"
 
 #include <algorithm>
 
-#include "main/forms/line_edit.h"
+#include "forms/line_edit.h"
 
 namespace qrvn::forms {
 

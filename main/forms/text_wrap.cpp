@@ -1,6 +1,6 @@
-#include "main/forms/text_wrap.h"
+#include "forms/text_wrap.h"
 
-#include "main/forms/line_edit.h"
+#include "forms/line_edit.h"
 
 namespace qrvn::forms {
 

@@ -1,4 +1,4 @@
-#include "main/forms/utf8.h"
+#include "forms/utf8.h"
 
 namespace qrvn::forms {
 

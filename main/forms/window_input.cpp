@@ -1,9 +1,9 @@
-#include "main/forms/window_input.h"
+#include "forms/window_input.h"
 
 #include <optional>
 
-#include "main/forms/layout.h"
-#include "main/forms/text_field.h"
+#include "forms/layout.h"
+#include "forms/text_field.h"
 
 namespace qrvn::forms {
 

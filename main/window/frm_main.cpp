@@ -1,4 +1,4 @@
-#include "main/window/frm_main.h"
+#include "window/frm_main.h"
 
 namespace qrvn {
 

@@ -1,8 +1,8 @@
 #include "tests/app/app_test.h"
 
-#include "main/app/bindings.h"
-#include "main/app/program_state.h"
-#include "main/window/frm_main.h"
+#include "app/bindings.h"
+#include "app/program_state.h"
+#include "window/frm_main.h"
 #include "store/store.h"
 #include "tests/support/fixture.h"
 

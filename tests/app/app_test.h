@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "main/forms/form.h"
+#include "forms/form.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/support.h"
 

@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "main/app/bindings.h"
-#include "main/window/frm_main.h"
+#include "app/bindings.h"
+#include "window/frm_main.h"
 #include <gtest/gtest.h>
 
 namespace qrvn::testing {

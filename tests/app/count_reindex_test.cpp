@@ -1,6 +1,6 @@
 // The record count box and the reindex.
 
-#include "main/app/program_state.h"
+#include "app/program_state.h"
 #include "store/store.h"
 #include "tests/app/app_test.h"
 #include "tests/support/fixture.h"

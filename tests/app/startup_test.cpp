@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "main/app/generator.h"
+#include "app/generator.h"
 #include "store/zip_table.h"
 #include "tests/app/app_test.h"
 

@@ -82,7 +82,7 @@ TableContents ReadTable(const std::filesystem::path& file) {
             try {
                 SetIndex(CheckHandle, index.name);
             } catch (const StoreError& failure) {
-                if (failure.what() != std::string(StoreMessage::IndexNotFound)) throw;
+                if (!failure.Is(StoreCode::IndexNotFound)) throw;
                 continue;
             }
             ++contents.indexes;

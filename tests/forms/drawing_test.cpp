@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "main/forms/screen.h"
-#include "main/forms/utf8.h"
-#include "main/window/frm_main.h"
+#include "forms/screen.h"
+#include "forms/utf8.h"
+#include "window/frm_main.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace qrvn::forms {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "main/forms/form.h"
-#include "main/window/frm_main.h"
+#include "forms/form.h"
+#include "window/frm_main.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace qrvn::forms {

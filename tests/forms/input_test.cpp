@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "main/forms/dialog_box.h"
-#include "main/forms/keys.h"
-#include "main/forms/window_input.h"
-#include "main/window/frm_main.h"
+#include "forms/dialog_box.h"
+#include "forms/keys.h"
+#include "forms/window_input.h"
+#include "window/frm_main.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace qrvn::forms {

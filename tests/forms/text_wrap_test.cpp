@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main/forms/text_wrap.h"
+#include "forms/text_wrap.h"
 
 namespace qrvn::forms {
 namespace {

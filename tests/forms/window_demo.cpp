@@ -21,8 +21,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "main/forms/run_window.h"
-#include "main/window/frm_main.h"
+#include "forms/run_window.h"
+#include "window/frm_main.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "store/sqlite_layer.h"
+#include "store/src/sqlite_layer.h"
 
 namespace qrvn::testing {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "store/text_order.h"
+#include "store/src/text_order.h"
 #include "tests/support/fixture.h"
 
 namespace qrvn::testing {

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "main/forms/form.h"
+#include "forms/form.h"
 
 namespace qrvn::testing {
 

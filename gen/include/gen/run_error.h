@@ -1,0 +1,41 @@
+#pragma once
+// A failure of the generator's own steps (reading and parsing the import files). Like a
+// StoreError it ends the run: the program prints what() on standard error and exits
+// with status 1. Callers branch on the code (Is), never on the text.
+//
+//   a moved character code outside 0..255 ........... IllegalFunctionCall "Illegal function call"
+//   a line whose first 20 fields are all non-empty ... SubscriptOutOfRange "Subscript out of range"
+//   a missing import file ............................ FileNotFound        "File not found"
+//   any other failure of the system (no permission,
+//   a read error) .................................... SystemFailure       the system's description
+//                                                                          of the cause (strerror)
+
+#include <stdexcept>
+#include <string>
+
+namespace qrvn {
+
+enum class RunCode { IllegalFunctionCall, SubscriptOutOfRange, FileNotFound, SystemFailure };
+
+namespace RunMessage {
+inline constexpr const char* IllegalFunctionCall = "Illegal function call";
+inline constexpr const char* SubscriptOutOfRange = "Subscript out of range";
+inline constexpr const char* FileNotFound = "File not found";
+}  // namespace RunMessage
+
+class RunError : public std::runtime_error {
+public:
+    // A failure with its code's own message (not SystemFailure).
+    explicit RunError(RunCode code);
+    // SystemFailure for the system's error number (errno).
+    static RunError FromSystem(int error);
+
+    RunCode Code() const { return code_; }
+    bool Is(RunCode code) const { return code_ == code; }
+
+private:
+    RunError(RunCode code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    RunCode code_;
+};
+
+}  // namespace qrvn

@@ -1,0 +1,35 @@
+#pragma once
+// Running the window on the program's terminal (curses).
+//
+//     qrvn::forms::Form window(spec, bindings, qrvn::forms::TerminalDialogs());
+//     return qrvn::forms::RunWindow(window, [] { /* close every open file */ });
+
+#include <functional>
+
+#include "forms/form.h"
+
+namespace qrvn::forms {
+
+// The dialogs shown on the terminal while RunWindow runs: centred and modal, drawn over
+// the window (or over the empty screen before the window is shown). LendTerminal hands
+// the terminal to another program and redraws afterwards; meanwhile Ctrl+C and Ctrl+Backslash
+// reach that program alone. Build the window's Form with it. Asking for a box outside
+// RunWindow throws std::logic_error.
+Dialogs& TerminalDialogs();
+
+// Starts the terminal (raw keys, keypad, mouse), loads the window (its load event runs
+// and may show dialogs before the window is visible), makes it visible and delivers
+// keys and clicks to it until the program ends (EndProgram, or the window closed by its
+// control-menu box or Alt+F4). The terminal is restored, then onEnd runs (close every
+// open file there) and the exit status is returned: 0.
+//
+// - Without a terminal on standard input and output, says so on standard error and
+//   returns 1 at once, loading nothing.
+// - An exception from the window's commands restores the terminal, runs onEnd (a
+//   failure in it is ignored) and propagates, for the caller to print its message.
+// - SIGTERM, SIGHUP or SIGINT (from outside: keys come in raw): at the next wait for a
+//   key the terminal is restored, onEnd runs and 128 + the signal number is returned.
+// - A terminal smaller than 80x25 shows a notice instead until it is made large enough.
+int RunWindow(Form& form, const std::function<void()>& onEnd);
+
+}  // namespace qrvn::forms

@@ -1,0 +1,168 @@
+#pragma once
+// The indexed record store: database files holding tables of fixed-width text records,
+// each table with named indexes over one or more columns. Programs reach a table only
+// through these operations, on a TableHandle they pick (1 to 255).
+//
+// Every operation reports failure by throwing StoreError with one of the codes of
+// store_error.h, whose message is:
+//   handle 0, above 255 or not open; empty file name ........ "Bad file name or number"
+//   OpenTable on a handle in use ............................ "File already open"
+//   column numeric or narrower than described; a record whose
+//   length is not the table's record length ................. "Type mismatch"
+//   SetIndex/DeleteIndex with a name that matches no index .. "Index not found"
+//   SeekGreaterOrEqual while the null index is current ...... "Invalid operation on NULL index"
+//   Read/Update/DeleteRecord with no current record ......... "No current record"
+//   damaged, truncated, empty or foreign database file ...... "Database needs repair"
+//   memory exhausted ........................................ "Insufficient ISAM buffers"
+//   disk full (or the file size limit reached) .............. "Disk full"
+// and, where no message of the table names the situation, the nearest one:
+//   a file that cannot be created or opened (its folder is
+//   missing, no permission) ................................. "Bad file name or number"
+//   the file or its folder write-protected; another program
+//   holding the file locked for longer than 30 seconds;
+//   CreateIndex with the name of an existing index; a unique
+//   index refusing a key .................................... "Bad file mode"
+//   SeekGreaterOrEqual with no keys or more keys than the
+//   index has columns; CreateIndex with no columns or a name
+//   that matches no described column ........................ "Type mismatch"
+//
+// Names of tables, columns and indexes are matched without regard to letter case.
+// Values are stored without trailing blanks and read back padded to their column width.
+// Every index key compares in the text order of TextCompare; records with equal keys
+// keep a stable order (the order in which they were inserted).
+//
+// Durability: InsertRecord, UpdateRecord, DeleteRecord, CreateIndex and DeleteIndex are
+// on disk when they return (outside bulk insert mode), so a kill a moment later loses
+// nothing. A kill at any moment leaves a file that opens.
+//
+// Several programs may open the same file at once: each operation sees the file as it
+// was either before or after another program's change, never half of it, and sees
+// every change that another program finished before the operation began (unless the
+// program holds a snapshot, HoldSnapshot below). A program waits up to 30 seconds for
+// another program's brief lock.
+//
+// Choices this store makes where the interface leaves them open:
+//   - After OpenTable the null index (storage order) is current and no record is current;
+//     AtEnd and AtBeginning are both clear.
+//   - After SetIndex no record is current and both flags are clear; MoveNext then acts
+//     as MoveFirst, MovePrevious as MoveLast.
+//   - InsertRecord and UpdateRecord leave the record just written current, at its place
+//     in the current index's order, with both flags clear.
+//   - MoveFirst and MoveLast on an empty table set AtEnd and leave AtBeginning clear.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/store_error.h"
+#include "store/table_descriptor.h"
+
+namespace qrvn {
+
+using TableHandle = int;
+
+// Whether the database named fileName is there to open: an ordinary file at that path.
+// Never throws; anything that keeps the answer from being yes gives false.
+bool DatabaseExists(const std::string& fileName);
+
+// Removes the database named fileName, with everything the store keeps beside it. A
+// database that is not there is no failure.
+void DeleteDatabase(const std::string& fileName);
+
+// Where the database named fileName lives, for messages: the path as given.
+std::string DatabaseLocation(const std::string& fileName);
+
+// Opens table tableName of database file fileName under handle. A missing file is
+// created (atomically: the file appears complete or not at all), and a missing table
+// with the described columns in order. An existing table's columns are checked by name:
+// a column that is missing, numeric or narrower than described gives "Type mismatch";
+// a wider text column is accepted (values are cut to the described width when read).
+void OpenTable(const std::string& fileName, const std::string& tableName, TableHandle handle,
+               const TableDescriptor& layout);
+
+// Writes every change and closes the table; the file closes with its last open table.
+void CloseTable(TableHandle handle);
+// Closes every open table of the program. Never throws.
+void CloseAll();
+
+void SetIndex(TableHandle handle, const std::string& indexName);
+// The current index's name as it was created; the empty text for the null index.
+std::string GetIndex(TableHandle handle);
+
+// Moves as an ISAM table does (see the contract above and the flags below).
+//   MoveFirst/MoveLast: first/last record current, both flags clear; empty table: AtEnd.
+//   MoveNext: next record; from the last record AtEnd is set. With AtEnd set nothing
+//     changes; with AtBeginning set (or no position yet) it acts as MoveFirst. After
+//     DeleteRecord it makes current the record that followed the deleted one.
+//   MovePrevious: the mirror image.
+void MoveFirst(TableHandle handle);
+void MoveLast(TableHandle handle);
+void MoveNext(TableHandle handle);
+void MovePrevious(TableHandle handle);
+bool AtEnd(TableHandle handle);
+bool AtBeginning(TableHandle handle);
+
+// keys stand for the current index's leading columns, in order (at least one, at most
+// as many as the index has columns); each is cut to its column's width. Positions on
+// the first record whose leading columns are at or after the keys; if there is none,
+// no record is current, AtEnd is set and AtBeginning clear.
+void SeekGreaterOrEqual(TableHandle handle, const std::vector<std::string>& keys);
+
+// record must be the table's record length already ("Type mismatch" otherwise); it
+// receives the current record, each column padded with blanks to its width.
+void ReadRecord(TableHandle handle, std::string& record);
+void InsertRecord(TableHandle handle, const std::string& record);
+void UpdateRecord(TableHandle handle, const std::string& record);
+// Removes the current record; none is current afterwards (see MoveNext/MovePrevious).
+void DeleteRecord(TableHandle handle);
+std::uint32_t RecordCount(TableHandle handle);
+
+void CreateIndex(TableHandle handle, const std::string& indexName, bool unique,
+                 const std::vector<std::string>& columnNames);
+void DeleteIndex(TableHandle handle, const std::string& indexName);
+
+// Holds what this program reads of the file that handle's table lies in to one moment,
+// until the file closes: every later operation on its tables sees the file as it was
+// then, whatever other programs commit meanwhile, so that a listing shows every record
+// once, as it stood at that moment. A write of this program ends that moment; the
+// reads after it hold the moment after the write.
+void HoldSnapshot(TableHandle handle);
+
+// Bulk insert mode, for building a table from nothing: until CloseTable or CloseAll,
+// inserts are grouped and written many at a time. A kill loses at most the rows of the
+// group being written and still leaves a file that opens.
+void BeginBulkInsert(TableHandle handle);
+
+// Where a table stands: its current index and its position in that index's order (on a
+// record, past the end, before the beginning, in the gap a delete left, or not yet
+// positioned). Only the store reads a bookmark; programs keep it and give it back.
+class Bookmark {
+public:
+    struct Place;  // the store's own description of the place
+
+private:
+    explicit Bookmark(std::shared_ptr<const Place> place) : place_(std::move(place)) {}
+    std::shared_ptr<const Place> place_;
+
+    friend Bookmark MakeBookmark(Place place);
+    friend const Place& PlaceOf(const Bookmark& bookmark);
+};
+// Where the table under handle stands now.
+Bookmark GetBookmark(TableHandle handle);
+// Makes the bookmark's index current again and puts the table back where it stood when
+// the bookmark was taken from the same handle, the flags included. A record deleted
+// since leaves the position a delete leaves; an index deleted since gives "Index not
+// found".
+void SetBookmark(TableHandle handle, const Bookmark& bookmark);
+
+// -1, 0 or +1 as a sorts before, equal to or after b in the text order: trailing blanks
+// dropped; an empty text first; a text before every longer text that begins with it;
+// characters rank codes 0-64, then 91-96, then 123-127, then the letters A-Z with each
+// small letter ranking with its capital, then codes 128-255 in code order. Only the
+// first 255 characters of each take part.
+int TextCompare(std::string_view a, std::string_view b);
+
+}  // namespace qrvn

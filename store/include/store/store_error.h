@@ -1,0 +1,52 @@
+#pragma once
+// The failure of a store operation: a code to branch on and, as what(), exactly the
+// message of that code below, which is what a program prints when it ends on the
+// failure. Callers test the code (Is), never the text.
+
+#include <stdexcept>
+
+namespace qrvn {
+
+enum class StoreCode {
+    BadFileNameOrNumber,
+    BadFileMode,
+    FileAlreadyOpen,
+    TypeMismatch,
+    IndexNotFound,
+    InvalidOnNullIndex,
+    NoCurrentRecord,
+    NeedsRepair,
+    InsufficientBuffers,
+    DiskFull,
+    InUse,
+};
+
+namespace StoreMessage {
+inline constexpr const char* BadFileNameOrNumber = "Bad file name or number";
+inline constexpr const char* BadFileMode = "Bad file mode";
+inline constexpr const char* FileAlreadyOpen = "File already open";
+inline constexpr const char* TypeMismatch = "Type mismatch";
+inline constexpr const char* IndexNotFound = "Index not found";
+inline constexpr const char* InvalidOnNullIndex = "Invalid operation on NULL index";
+inline constexpr const char* NoCurrentRecord = "No current record";
+inline constexpr const char* NeedsRepair = "Database needs repair";
+inline constexpr const char* InsufficientBuffers = "Insufficient ISAM buffers";
+inline constexpr const char* DiskFull = "Disk full";
+inline constexpr const char* InUse = "Database in use by another program";
+}  // namespace StoreMessage
+
+// The message of code: one of the texts of StoreMessage.
+const char* MessageOf(StoreCode code);
+
+class StoreError : public std::runtime_error {
+public:
+    explicit StoreError(StoreCode code) : std::runtime_error(MessageOf(code)), code_(code) {}
+
+    StoreCode Code() const { return code_; }
+    bool Is(StoreCode code) const { return code_ == code; }
+
+private:
+    StoreCode code_;
+};
+
+}  // namespace qrvn

@@ -1,0 +1,17 @@
+#pragma once
+// Where a program's databases live, and the kind of store that serves each: every
+// database is a file of the embedded store (sqlite_table.h).
+
+#include <memory>
+#include <string>
+
+#include "opened_table.h"
+#include "store/table_descriptor.h"
+
+namespace qrvn {
+
+// Opens table tableName of the database named fileName (OpenTable in store.h).
+std::unique_ptr<OpenedTable> OpenDatabaseTable(const std::string& fileName, const std::string& tableName,
+                                               const TableDescriptor& layout);
+
+}  // namespace qrvn

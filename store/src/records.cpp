@@ -1,0 +1,99 @@
+#include "records.h"
+
+#include <sqlite3.h>
+
+#include "store/store_error.h"
+#include "text_order.h"
+
+namespace qrvn {
+
+namespace {
+
+void BindValues(sqlite::Statement& statement, const std::vector<std::string>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) statement.Bind(static_cast<int>(i + 1), values[i]);
+}
+
+}  // namespace
+
+std::vector<std::string> ValuesOfRecord(const TableShape& table, const std::string& record) {
+    if (record.size() != table.RecordLength()) throw StoreError(StoreCode::TypeMismatch);
+    std::vector<std::string> values;
+    std::size_t offset = 0;
+    for (const std::size_t width : table.widths) {
+        values.emplace_back(WithoutTrailingBlanks(std::string_view(record).substr(offset, width)));
+        offset += width;
+    }
+    return values;
+}
+
+void FillRecord(const TableShape& table, const Row& row, std::string& record) {
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < table.widths.size(); ++i) {
+        const std::size_t width = table.widths[i];
+        const std::string_view value = std::string_view(row.values[i]).substr(0, width);
+        record.replace(offset, value.size(), value);
+        record.replace(offset + value.size(), width - value.size(), width - value.size(), ' ');
+        offset += width;
+    }
+}
+
+void ReadRow(sqlite::Statement& statement, const TableShape& table, Row& row) {
+    row.rowid = statement.Number(0);
+    row.values.resize(table.columnNames.size());
+    for (std::size_t i = 0; i < row.values.size(); ++i) row.values[i].assign(statement.Text(static_cast<int>(i + 1)));
+}
+
+TableRecords::TableRecords(sqlite3* db, const TableShape& table)
+    : db_(db),
+      table_(table),
+      read_(db, "SELECT rowid, " + sqlite::NameList(table.columnNames) + " FROM " + sqlite::QuotedName(table.name) + " WHERE rowid = ?1"),
+      insert_(db, "INSERT INTO " + sqlite::QuotedName(table.name) + " (" + sqlite::NameList(table.columnNames) + ") VALUES (" +
+                      sqlite::ParameterList(table.columnNames.size()) + ")"),
+      update_(db, "UPDATE " + sqlite::QuotedName(table.name) + " SET (" + sqlite::NameList(table.columnNames) + ") = (" +
+                      sqlite::ParameterList(table.columnNames.size()) + ") WHERE rowid = ?" +
+                      std::to_string(table.columnNames.size() + 1)),
+      delete_(db, "DELETE FROM " + sqlite::QuotedName(table.name) + " WHERE rowid = ?1"),
+      count_(db, "SELECT count(*) FROM " + sqlite::QuotedName(table.name)) {}
+
+bool TableRecords::Read(std::int64_t rowid, Row& row) {
+    sqlite::Statement& statement = read_.Get();
+    sqlite::StatementRun run(statement);
+    statement.Bind(1, rowid);
+    if (!statement.Step()) return false;
+    ReadRow(statement, table_, row);
+    return true;
+}
+
+std::int64_t TableRecords::Insert(const std::vector<std::string>& values) {
+    sqlite::Statement& statement = insert_.Get();
+    sqlite::StatementRun run(statement);
+    BindValues(statement, values);
+    statement.Step();
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool TableRecords::Update(std::int64_t rowid, const std::vector<std::string>& values) {
+    sqlite::Statement& statement = update_.Get();
+    sqlite::StatementRun run(statement);
+    BindValues(statement, values);
+    statement.Bind(static_cast<int>(values.size() + 1), rowid);
+    statement.Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+bool TableRecords::Delete(std::int64_t rowid) {
+    sqlite::Statement& statement = delete_.Get();
+    sqlite::StatementRun run(statement);
+    statement.Bind(1, rowid);
+    statement.Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+std::uint32_t TableRecords::Count() {
+    sqlite::Statement& statement = count_.Get();
+    sqlite::StatementRun run(statement);
+    statement.Step();
+    return static_cast<std::uint32_t>(statement.Number(0));
+}
+
+}  // namespace qrvn

@@ -1,0 +1,33 @@
+#include "sqlite_error.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+
+#include "store/store_error.h"
+
+namespace qrvn::sqlite {
+
+StoreCode CodeFor(sqlite3* db, int rc) {
+    if (rc == SQLITE_IOERR_NOMEM) return StoreCode::InsufficientBuffers;
+    if (rc == SQLITE_IOERR_DATA) return StoreCode::NeedsRepair;  // a page failed its checksum
+    if ((rc & 0xFF) == SQLITE_IOERR && db != nullptr) {
+        const int cause = sqlite3_system_errno(db);
+        if (cause == ENOSPC || cause == EDQUOT || cause == EFBIG) return StoreCode::DiskFull;
+    }
+    switch (rc & 0xFF) {
+    case SQLITE_FULL: return StoreCode::DiskFull;
+    case SQLITE_NOMEM: return StoreCode::InsufficientBuffers;
+    case SQLITE_CANTOPEN: return StoreCode::BadFileNameOrNumber;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CONSTRAINT: return StoreCode::BadFileMode;
+    default: return StoreCode::NeedsRepair;
+    }
+}
+
+void Fail(sqlite3* db, int rc) { throw StoreError(CodeFor(db, rc)); }
+
+}  // namespace qrvn::sqlite

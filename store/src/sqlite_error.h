@@ -1,0 +1,29 @@
+#pragma once
+// Turns an SQLite result code into the store's failure (store_error.h).
+//
+//   SQLITE_FULL, or an I/O error whose cause is ENOSPC, EDQUOT
+//   or EFBIG (the file size limit) .......................... "Disk full"
+//   SQLITE_NOMEM, SQLITE_IOERR_NOMEM ......................... "Insufficient ISAM buffers"
+//   SQLITE_CANTOPEN (folder missing, no permission to create
+//   or open the file) ........................................ "Bad file name or number"
+//   SQLITE_BUSY/LOCKED after the busy timeout (another program
+//   holds the file), SQLITE_READONLY/PERM (the file or its
+//   folder is write-protected), SQLITE_CONSTRAINT (a unique
+//   index refused a key) ...................................... "Bad file mode"
+//   everything else (SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_IOERR_DATA
+//   (a page failing its checksum), other I/O errors, a schema
+//   that is not the store's) .................................. "Database needs repair"
+
+#include "store/store_error.h"
+
+struct sqlite3;
+
+namespace qrvn::sqlite {
+
+// The failure for result code rc (extended or primary) on connection db (may be null).
+StoreCode CodeFor(sqlite3* db, int rc);
+
+// Throws StoreError(CodeFor(db, rc)).
+[[noreturn]] void Fail(sqlite3* db, int rc);
+
+}  // namespace qrvn::sqlite
