@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "store/store.h"
-#include "store/src/text_order.h"
+#include "store/src/order_key.h"
 #include "store/zip_table.h"
 
 namespace {
@@ -134,16 +134,12 @@ void StoreNextRead(benchmark::State& state) {
     qrvn::CloseAll();
 }
 
-// The peer: its own connection with the text order as a collation, one prepared query
-// per operation, reset after each so that no lock outlives it.
+// The peer: its own connection, one prepared query per operation on the file's order
+// key columns, reset after each so that no lock outlives it.
 class Peer {
 public:
     explicit Peer(const fs::path& file) {
         sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_create_collation(db_, "QRVN", SQLITE_UTF8, nullptr, [](void*, int na, const void* a, int nb, const void* b) {
-            return qrvn::CompareInTextOrder({static_cast<const char*>(a), static_cast<std::size_t>(na)},
-                                            {static_cast<const char*>(b), static_cast<std::size_t>(nb)});
-        });
     }
     ~Peer() {
         for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
@@ -177,11 +173,12 @@ void PeerSeekRead(benchmark::State& state) {
     const Table& table = TableFor(state);
     Peer peer(table.file);
     sqlite3_stmt* seek = peer.Prepare(
-        "SELECT ZipCode, State, City, AreaCode FROM QorvInfo WHERE ZipCode >= ?1 ORDER BY ZipCode, rowid LIMIT 1");
+        "SELECT ZipCode, State, City, AreaCode FROM QorvInfo WHERE \"ZipCode:key\" >= ?1 "
+        "ORDER BY \"ZipCode:key\", rowid LIMIT 1");
     std::string record(qrvn::ZipRecordLength, ' ');
     std::size_t next = 0;
     for (auto _ : state) {
-        const std::string& zip = table.zips[next++ % table.zips.size()];
+        const std::string zip = qrvn::OrderKey(table.zips[next++ % table.zips.size()]);
         sqlite3_bind_text(seek, 1, zip.data(), static_cast<int>(zip.size()), SQLITE_STATIC);
         if (sqlite3_step(seek) == SQLITE_ROW) ReadRow(seek, 0, record);
         sqlite3_reset(seek);
@@ -193,10 +190,10 @@ void PeerNextRead(benchmark::State& state) {
     const Table& table = TableFor(state);
     Peer peer(table.file);
     sqlite3_stmt* first = peer.Prepare(
-        "SELECT rowid, ZipCode, State, City, AreaCode FROM QorvInfo ORDER BY ZipCode, rowid LIMIT 1");
+        "SELECT rowid, ZipCode, State, City, AreaCode FROM QorvInfo ORDER BY \"ZipCode:key\", rowid LIMIT 1");
     sqlite3_stmt* after = peer.Prepare(
-        "SELECT rowid, ZipCode, State, City, AreaCode FROM QorvInfo WHERE (ZipCode, rowid) > (?1, ?2) "
-        "ORDER BY ZipCode, rowid LIMIT 1");
+        "SELECT rowid, ZipCode, State, City, AreaCode FROM QorvInfo WHERE (\"ZipCode:key\", rowid) > (?1, ?2) "
+        "ORDER BY \"ZipCode:key\", rowid LIMIT 1");
     std::string record(qrvn::ZipRecordLength, ' ');
     std::string zip;
     sqlite3_int64 rowid = 0;
@@ -210,8 +207,8 @@ void PeerNextRead(benchmark::State& state) {
         positioned = sqlite3_step(move) == SQLITE_ROW;
         if (positioned) {
             rowid = sqlite3_column_int64(move, 0);
-            zip.assign(reinterpret_cast<const char*>(sqlite3_column_text(move, 1)),
-                       static_cast<std::size_t>(sqlite3_column_bytes(move, 1)));
+            zip = qrvn::OrderKey({reinterpret_cast<const char*>(sqlite3_column_text(move, 1)),
+                                  static_cast<std::size_t>(sqlite3_column_bytes(move, 1))});
             ReadRow(move, 1, record);
         }
         sqlite3_reset(move);
@@ -224,7 +221,8 @@ void PeerNextRead(benchmark::State& state) {
 void PeerSteppedRead(benchmark::State& state) {
     const Table& table = TableFor(state);
     Peer peer(table.file);
-    sqlite3_stmt* all = peer.Prepare("SELECT ZipCode, State, City, AreaCode FROM QorvInfo ORDER BY ZipCode, rowid");
+    sqlite3_stmt* all =
+        peer.Prepare("SELECT ZipCode, State, City, AreaCode FROM QorvInfo ORDER BY \"ZipCode:key\", rowid");
     std::string record(qrvn::ZipRecordLength, ' ');
     for (auto _ : state) {
         if (sqlite3_step(all) != SQLITE_ROW) {
@@ -260,8 +258,8 @@ void PeerQuickSearch(benchmark::State& state) {
     for (auto _ : state) {
         Peer peer(table.file);
         sqlite3_stmt* seek = peer.Prepare(
-            "SELECT ZipCode, State, City, AreaCode FROM QorvInfo WHERE (State, City) >= ('MI', 'SAINT JOSEPH') "
-            "ORDER BY State, City, ZipCode, rowid LIMIT 21");
+            "SELECT ZipCode, State, City, AreaCode FROM QorvInfo WHERE (\"State:key\", \"City:key\") >= "
+            "('MI', 'SAINT JOSEPH') ORDER BY \"State:key\", \"City:key\", \"ZipCode:key\", rowid LIMIT 21");
         while (sqlite3_step(seek) == SQLITE_ROW) ReadRow(seek, 0, record);
         sqlite3_reset(seek);
         benchmark::DoNotOptimize(record.data());

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "sqlite_order_key.h"
 #include "sqlite_statement.h"
 #include "store/store_error.h"
 #include "text_order.h"
@@ -13,6 +14,9 @@ namespace qrvn {
 namespace {
 
 constexpr char kIndexNameSeparator = ':';
+constexpr const char* kKeyColumnSuffix = ":key";
+
+std::string KeyColumnName(std::string_view columnName) { return std::string(columnName) + kKeyColumnSuffix; }
 
 std::string DeclaredType(const ColumnLayout& column) {
     std::string declared = column.type == FixedTextType ? "" : "TYPE" + std::to_string(column.type) + " ";
@@ -54,7 +58,19 @@ std::optional<std::string> ExistingTableName(sqlite3* db, const std::string& tab
     return std::string(query.Text(0));
 }
 
-// Matches the described columns to the table's, checking each.
+// The names of the table's stored generated columns.
+std::vector<std::string> GeneratedColumns(sqlite3* db, const std::string& tableName) {
+    constexpr int kStoredGenerated = 3;  // pragma table_xinfo's "hidden" for a stored generated column
+    sqlite::Statement query(db, "SELECT name FROM pragma_table_xinfo(?1) WHERE hidden = ?2");
+    sqlite::StatementRun run(query);
+    query.Bind(1, tableName);
+    query.Bind(2, std::int64_t{kStoredGenerated});
+    std::vector<std::string> names;
+    while (query.Step()) names.emplace_back(query.Text(0));
+    return names;
+}
+
+// Matches the described columns to the table's, checking each and its key column.
 TableShape ShapeOf(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
     sqlite::Statement query(db, "SELECT name, type FROM pragma_table_info(?1)");
     sqlite::StatementRun run(query);
@@ -66,7 +82,8 @@ TableShape ShapeOf(sqlite3* db, const std::string& tableName, const TableDescrip
     std::vector<Existing> existing;
     while (query.Step()) existing.push_back({std::string(query.Text(0)), ParseDeclaredType(query.Text(1))});
 
-    TableShape shape{tableName, {}, {}};
+    const std::vector<std::string> generated = GeneratedColumns(db, tableName);
+    TableShape shape{tableName, {}, {}, {}};
     for (const ColumnLayout& column : layout.Columns()) {
         auto match = std::find_if(existing.begin(), existing.end(),
                                   [&](const Existing& candidate) { return SameName(candidate.name, column.name); });
@@ -74,7 +91,12 @@ TableShape ShapeOf(sqlite3* db, const std::string& tableName, const TableDescrip
             match->type->width < column.width) {
             throw StoreError(StoreCode::TypeMismatch);
         }
+        const auto key = std::find_if(generated.begin(), generated.end(), [&](const std::string& candidate) {
+            return SameName(candidate, KeyColumnName(match->name));
+        });
+        if (key == generated.end()) throw StoreError(StoreCode::NeedsRepair);
         shape.columnNames.push_back(match->name);
+        shape.keyNames.push_back(*key);
         shape.widths.push_back(column.width);
     }
     return shape;
@@ -82,9 +104,11 @@ TableShape ShapeOf(sqlite3* db, const std::string& tableName, const TableDescrip
 
 std::string IndexPrefix(const TableShape& table) { return table.name + kIndexNameSeparator; }
 
-std::optional<std::size_t> DescribedColumn(const TableShape& table, std::string_view columnName) {
-    for (std::size_t i = 0; i < table.columnNames.size(); ++i) {
-        if (SameName(table.columnNames[i], columnName)) return i;
+// The position among the described columns of the column named columnName (of its key
+// column, with names the key columns' names).
+std::optional<std::size_t> DescribedColumn(const std::vector<std::string>& names, std::string_view columnName) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (SameName(names[i], columnName)) return i;
     }
     return std::nullopt;
 }
@@ -107,8 +131,12 @@ void CreateTable(sqlite3* db, const std::string& tableName, const TableDescripto
     if (layout.Columns().empty()) throw StoreError(StoreCode::TypeMismatch);
     std::string sql = "CREATE TABLE IF NOT EXISTS " + sqlite::QuotedName(tableName) + " (";
     for (const ColumnLayout& column : layout.Columns()) {
+        sql += sqlite::QuotedName(column.name) + " " + DeclaredType(column) + ", ";
+    }
+    for (const ColumnLayout& column : layout.Columns()) {
         if (&column != &layout.Columns().front()) sql += ", ";
-        sql += sqlite::QuotedName(column.name) + " " + DeclaredType(column) + " COLLATE QRVN";
+        sql += sqlite::QuotedName(KeyColumnName(column.name)) + " TEXT GENERATED ALWAYS AS (" +
+               sqlite::OrderKeyFunction + "(" + sqlite::QuotedName(column.name) + ")) STORED";
     }
     sqlite::Execute(db, (sql + ")").c_str());
 }
@@ -133,7 +161,7 @@ std::optional<IndexShape> FindIndex(sqlite3* db, const TableShape& table, const 
     sqlite::StatementRun run(columns);
     columns.Bind(1, found->sqliteName);
     while (columns.Step()) {
-        const auto column = DescribedColumn(table, columns.Text(0));
+        const auto column = DescribedColumn(table.keyNames, columns.Text(0));
         if (!column) throw StoreError(StoreCode::TypeMismatch);
         found->keyColumns.push_back(*column);
     }
@@ -146,9 +174,9 @@ void CreateTableIndex(sqlite3* db, const TableShape& table, const std::string& i
     if (columnNames.empty()) throw StoreError(StoreCode::TypeMismatch);
     std::string keys;
     for (const std::string& columnName : columnNames) {
-        const auto column = DescribedColumn(table, columnName);
+        const auto column = DescribedColumn(table.columnNames, columnName);
         if (!column) throw StoreError(StoreCode::TypeMismatch);
-        keys += (keys.empty() ? "" : ", ") + sqlite::QuotedName(table.columnNames[*column]);
+        keys += (keys.empty() ? "" : ", ") + sqlite::QuotedName(table.keyNames[*column]);
     }
     const std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
                             sqlite::QuotedName(IndexPrefix(table) + indexName) + " ON " +

@@ -2,11 +2,15 @@
 // The tables and indexes of a store file, as SQLite's schema holds them.
 //
 // A table is an SQLite table of the same name whose columns are declared "CHAR(width)"
-// for fixed-width text ("TYPEn CHAR(width)" for any other type code n), each with the
-// collation QRVN (the text order), so that every comparison, sort and index on them
-// follows the text order. An index of table T named N is the SQLite index "T:N" (SQLite
-// index names are per file); its rows follow the key columns, then the row id, which
-// keeps records with equal keys in the order they were inserted.
+// for fixed-width text ("TYPEn CHAR(width)" for any other type code n). Each column C is
+// followed by its key column "C:key", generated and stored by SQLite from C with the
+// function qrvn_order_key (sqlite_order_key.h): the order key of C's value (order_key.h),
+// a TEXT that SQLite compares byte by byte (collation BINARY), which is the text order. An index of table T named N is
+// the SQLite index "T:N" (SQLite index names are per file) over the key columns of N's
+// columns; its rows follow those keys, then the row id, which keeps records with equal
+// keys in the order they were inserted. Every sort and seek in the text order is thus
+// a plain byte comparison inside SQLite, and a tool that knows nothing of the store can
+// read the table by its columns' own names.
 // Names are matched without regard to letter case, as SQLite matches them.
 
 #include <cstddef>
@@ -23,6 +27,7 @@ namespace qrvn {
 struct TableShape {
     std::string name;                      // as created
     std::vector<std::string> columnNames;  // as created, one per described column
+    std::vector<std::string> keyNames;     // the key column of each described column
     std::vector<std::size_t> widths;       // as described
 
     std::size_t RecordLength() const;
@@ -40,7 +45,8 @@ struct IndexShape {
 // caller can hold the file to the read and write discipline of sqlite_file.h.
 
 // The table matching tableName, if there is one. Its described columns must be there, of
-// the described type and at least as wide ("Type mismatch" otherwise).
+// the described type and at least as wide ("Type mismatch" otherwise), each with its
+// key column ("Database needs repair" otherwise).
 std::optional<TableShape> FindTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout);
 // Creates table tableName with the described columns, unless it exists already.
 void CreateTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout);

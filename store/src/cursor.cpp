@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "order_key.h"
 #include "store/store_error.h"
 
 namespace qrvn {
@@ -13,11 +14,11 @@ constexpr std::size_t kReadAhead = 32;
 
 std::vector<std::string> KeyNames(const TableShape& table, const IndexShape& index, std::size_t count) {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < count; ++i) names.push_back(table.columnNames[index.keyColumns[i]]);
+    for (std::size_t i = 0; i < count; ++i) names.push_back(table.keyNames[index.keyColumns[i]]);
     return names;
 }
 
-// The key columns in key order, then the row id (which orders equal keys), each
+// The key columns of the index's columns in key order, then the row id (which orders equal keys), each
 // followed by suffix.
 std::string OrderColumns(const TableShape& table, const IndexShape& index, std::string_view suffix) {
     std::string columns = sqlite::NameList(KeyNames(table, index, index.keyColumns.size()), suffix);
@@ -87,7 +88,7 @@ void Cursor::Fetch(sqlite::Statement& query, std::size_t limit, bool ascending, 
 void Cursor::BindPosition(sqlite::Statement& query) const {
     const Row& current = CurrentRowValues();
     int parameter = 1;
-    for (const std::size_t column : index_.keyColumns) query.Bind(parameter++, current.values[column]);
+    for (const std::size_t column : index_.keyColumns) query.Bind(parameter++, OrderKey(current.values[column]));
     query.Bind(parameter, current.rowid);
 }
 
@@ -134,7 +135,7 @@ void Cursor::Seek(const std::vector<std::string>& keys) {
     sqlite::Statement& query = queries_->seek[keys.size() - 1].Get();
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::size_t width = table_.widths[index_.keyColumns[i]];
-        query.Bind(static_cast<int>(i + 1), std::string_view(keys[i]).substr(0, width));
+        query.Bind(static_cast<int>(i + 1), OrderKey(std::string_view(keys[i]).substr(0, width)));
     }
     Fetch(query, 1, true, Position::AfterLast);
 }

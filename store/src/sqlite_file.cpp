@@ -13,24 +13,29 @@
 
 #include "page_checksums.h"
 #include "sqlite_error.h"
+#include "sqlite_order_key.h"
 #include "sqlite_statement.h"
 #include "store/store_error.h"
-#include "text_order.h"
 
 namespace qrvn {
 
 namespace {
 
-// Marks a database file as the store's ("QRVN" in the file header's application id).
+// Marks a database file as the store's ("QRVN" in the file header's application id) and
+// its format (in the header's user version): 2 since indexes hold order keys
+// (catalog.h). A file of another format gives "Database needs repair".
 constexpr int kApplicationId = 0x5152564E;
+constexpr int kFormatVersion = 2;
 constexpr std::chrono::milliseconds kBusyTimeout = std::chrono::seconds(30);
 constexpr const char* kJournalMode = "WAL";
 constexpr std::size_t kGroupSize = 5000;
 // A page cache that can hold a large table whole (taken page by page as pages are read).
 // The file is not memory-mapped: mapping and unmapping it, and a fault per page touched,
 // cost a short-lived program such as the quick-search command more than reading the
-// few pages it needs.
-constexpr const char* kConnectionSettings = "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536";
+// few pages it needs. The schema is not trusted: whoever else may write the file cannot
+// make this program run a function with side effects from a trigger or a view.
+constexpr const char* kConnectionSettings =
+    "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; PRAGMA trusted_schema=OFF";
 
 using FileId = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -44,11 +49,6 @@ std::map<FileId, std::weak_ptr<SqliteFile>>& OpenFiles() {
     if (error == ENOSPC || error == EDQUOT) throw StoreError(StoreCode::DiskFull);
     if (error == ENOMEM) throw StoreError(StoreCode::InsufficientBuffers);
     throw StoreError(StoreCode::BadFileNameOrNumber);
-}
-
-int CollateInTextOrder(void*, int lengthA, const void* a, int lengthB, const void* b) {
-    return CompareInTextOrder({static_cast<const char*>(a), static_cast<std::size_t>(lengthA)},
-                              {static_cast<const char*>(b), static_cast<std::size_t>(lengthB)});
 }
 
 // Opens an SQLite connection on path; closes it again and throws when that fails.
@@ -97,8 +97,9 @@ void BuildEmptyStoreFile(const std::string& path) {
     int reserved = kPageChecksumBytes;
     const int reserving = sqlite3_file_control(connection.Get(), "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved);
     if (reserving != SQLITE_OK) sqlite::Fail(connection.Get(), reserving);
-    const std::string setup = std::string("PRAGMA journal_mode=") + kJournalMode +
-                              "; PRAGMA application_id=" + std::to_string(kApplicationId) + ";";
+    const std::string setup = std::string("PRAGMA journal_mode=") + kJournalMode + "; PRAGMA application_id=" +
+                              std::to_string(kApplicationId) + "; PRAGMA user_version=" +
+                              std::to_string(kFormatVersion) + ";";
     sqlite::Execute(connection.Get(), setup.c_str());
     const int rc = sqlite3_close(connection.Get());
     if (rc != SQLITE_OK) sqlite::Fail(connection.Get(), rc);
@@ -127,16 +128,22 @@ void CreateAtomically(const std::string& path) {
     RemoveWithCompanions(temporary);
 }
 
-// Sets up a fresh connection and checks that the file is the store's, its pages sealed
-// with checksums (page_checksums.h).
+// The number a PRAGMA that reads one number gives.
+std::int64_t PragmaNumber(sqlite3* db, const char* pragma) {
+    sqlite::Statement query(db, pragma);
+    sqlite::StatementRun run(query);
+    if (!query.Step()) throw StoreError(StoreCode::NeedsRepair);
+    return query.Number(0);
+}
+
+// Sets up a fresh connection and checks that the file is the store's, of this format,
+// its pages sealed with checksums (page_checksums.h).
 void Configure(sqlite3* db) {
     sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
-    const int rc = sqlite3_create_collation_v2(db, "QRVN", SQLITE_UTF8, nullptr, CollateInTextOrder, nullptr);
-    if (rc != SQLITE_OK) sqlite::Fail(db, rc);
+    sqlite::RegisterOrderKey(db);
     sqlite::Execute(db, kConnectionSettings);
-    sqlite::Statement applicationId(db, "PRAGMA application_id");
-    sqlite::StatementRun run(applicationId);
-    if (!applicationId.Step() || applicationId.Number(0) != kApplicationId) {
+    if (PragmaNumber(db, "PRAGMA application_id") != kApplicationId ||
+        PragmaNumber(db, "PRAGMA user_version") != kFormatVersion) {
         throw StoreError(StoreCode::NeedsRepair);
     }
     int reserved = -1;  // asks without changing it

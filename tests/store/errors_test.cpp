@@ -136,13 +136,23 @@ void MakeForeignDatabase(const fs::path& file) {
     sqlite3_close(db);
 }
 
+// A file as the store wrote it before its indexes held order keys: its header's user
+// version is 0 (the store has sealed its pages, so only the format is wrong).
+void MakeEarlierFormat(const fs::path& file) {
+    MakeZipDatabase(file, ManyRows(10));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version=0", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFile,
     ::testing::Values(
         DamageCase{"Empty", [](const fs::path& file) { WriteFile(file, ""); }},
         DamageCase{"Garbage", [](const fs::path& file) { WriteFile(file, std::string(10000, '\x5a')); }},
         DamageCase{"TextFile", [](const fs::path& file) { WriteFile(file, "00501|NY|HOLTSVILLE|631\r\n"); }},
-        DamageCase{"ForeignSqlite", MakeForeignDatabase},
+        DamageCase{"ForeignSqlite", MakeForeignDatabase}, DamageCase{"EarlierFormat", MakeEarlierFormat},
         DamageCase{"Truncated",
                    [](const fs::path& file) {
                        MakeZipDatabase(file, ManyRows(3000));

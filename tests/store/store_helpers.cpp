@@ -2,9 +2,12 @@
 
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
+#include <cstdlib>
+#include <sstream>
 
 #include "store/src/text_order.h"
 #include "tests/support/fixture.h"
@@ -18,6 +21,21 @@ std::string FailureOf(const std::function<void()>& operation) {
         return error.what();
     }
     return "no failure";
+}
+
+bool InCi() {
+    const char* ci = std::getenv("QRVN_CI");
+    return ci != nullptr && std::string(ci) == "1";
+}
+
+std::filesystem::path InstalledProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::filesystem::path candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
 }
 
 void ChildPipes::Signal() const {

@@ -1,0 +1,44 @@
+#pragma once
+// Order keys: a text's place in the store's text order (TextCompare, store.h) written as
+// bytes, so that a store keeps the key beside the text and lets its engine compare keys
+// as plain bytes (SQLite's BINARY collation, PostgreSQL's bytea order, std::string's
+// <): no comparison of ours runs inside the engine, and a tool that knows nothing of
+// the text order can still read the keys, and use them.
+//
+// The contract, for every two texts a and b:
+//   - Comparing OrderKey(a) with OrderKey(b) byte by byte, each byte unsigned and a key
+//     before every longer key that begins with it, gives the sign of TextCompare(a, b).
+//     So the keys are equal exactly when the texts are equal in the text order.
+//   - A key depends on the text alone (never on a locale or the engine's settings).
+//   - The empty text and an all-blank text have the empty key.
+// Keys are kept in database files: the encoding below is part of their format and must
+// not change without a new format.
+//
+// The encoding: only the first 255 characters take part and trailing blanks are
+// dropped (as in TextCompare); then each character becomes one or two bytes:
+//   codes 0-63 ................... the code itself
+//   code 64 (@) .................. 0x40 0x01
+//   codes 91-96 .................. 0x40 0x02 to 0x40 0x07
+//   codes 123-127 ................ 0x40 0x08 to 0x40 0x0C
+//   letters A-Z and a-z .......... the capital's code, 65-90
+//   codes 128-255 ................ the code less 37, 91-218
+// No character's bytes begin another's, and the bytes of characters rank as the
+// characters do, so keys compare as the texts do. The key of a text made of capitals
+// and of codes 0 to 63 (digits, the blank, most punctuation) is the text itself.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qrvn {
+
+// The longest key: 255 characters of two bytes each.
+inline constexpr std::size_t MaxOrderKeyLength = 510;
+
+// Appends text's order key to key.
+void AppendOrderKey(std::string_view text, std::string& key);
+
+// text's order key.
+std::string OrderKey(std::string_view text);
+
+}  // namespace qrvn
