@@ -1,15 +1,8 @@
 #include "gen/console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace qrvn {
 
 namespace {
-
-// Output is written out at the latest when this much has gathered.
-constexpr std::size_t OutputChunk = 1 << 16;
 
 std::string TrimBlanks(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -26,35 +19,33 @@ std::string FormatNumber(std::int64_t number) {
     return text;
 }
 
-Console::Console() {
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) keyboard_ = std::make_unique<TerminalKeyboard>();
-}
+Console::Console() : screen_(term::OpenTextScreen(term::Keyboard::StandardInput)) {}
 
 Console::~Console() { Flush(); }
 
 void Console::ClearScreen() {
-    if (IsTerminal()) Write("\x1b[2J\x1b[H");
+    WriteLatestCount();
+    screen_->ClearScreen();
 }
 
 void Console::Locate(int row, int column) {
-    if (IsTerminal()) Write("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+    WriteLatestCount();
+    screen_->PlaceCursor(row, column);
 }
 
-void Console::Print(std::string_view text) { Write(text); }
+void Console::Print(std::string_view text) {
+    WriteLatestCount();
+    screen_->Write(text);
+}
 
 void Console::PrintLine(std::string_view text) {
-    Write(text);
-    Write(IsTerminal() ? "\r\n" : "\n");
+    WriteLatestCount();
+    screen_->WriteLine(text);
 }
 
 std::string Console::Input(std::string_view prompt) {
-    Write(prompt);
-    WriteOut();
-    if (IsTerminal()) keyboard_->TypedLines();
-    const std::string typed = ReadTypedLine();
-    // A terminal echoes the Enter; elsewhere the line end is written here.
-    if (!IsTerminal()) Write("\n");
-    return TrimBlanks(typed);
+    Print(prompt);
+    return TrimBlanks(screen_->ReadLine());
 }
 
 bool Console::TakeKeyPress() {
@@ -62,7 +53,7 @@ bool Console::TakeKeyPress() {
     const auto now = std::chrono::steady_clock::now();
     if (now - keyboardLookedAt_ < KeyPollInterval) return false;
     keyboardLookedAt_ = now;
-    return keyboard_->TakeKeyPress();
+    return screen_->TakeKeyPress();
 }
 
 void Console::ShowCount(int row, int column, std::string_view label, std::int64_t count) {
@@ -74,7 +65,7 @@ void Console::ShowCount(int row, int column, std::string_view label, std::int64_
     if (IsTerminal()) {
         if (std::chrono::steady_clock::now() - countShownAt_ < ShowCountFrame) return;
         WriteLatestCount();
-        WriteOut();
+        screen_->Flush();
     } else if (count % ShowCountStep == 0) {
         WriteLatestCount();
     }
@@ -82,45 +73,15 @@ void Console::ShowCount(int row, int column, std::string_view label, std::int64_
 
 void Console::Flush() {
     WriteLatestCount();
-    WriteOut();
-}
-
-void Console::Write(std::string_view text) {
-    WriteLatestCount();
-    output_.append(text);
-    if (output_.size() >= OutputChunk) WriteOut();
+    screen_->Flush();
 }
 
 void Console::WriteLatestCount() {
     if (!countWaiting_) return;
-    countWaiting_ = false;  // first: Locate and PrintLine write through Write, which comes here
-    Locate(latestCount_.row, latestCount_.column);
-    PrintLine(latestCount_.label + FormatNumber(latestCount_.value));
+    countWaiting_ = false;
+    screen_->PlaceCursor(latestCount_.row, latestCount_.column);
+    screen_->WriteLine(latestCount_.label + FormatNumber(latestCount_.value));
     countShownAt_ = std::chrono::steady_clock::now();
-}
-
-void Console::WriteOut() {
-    std::size_t written = 0;
-    while (written < output_.size()) {
-        const ssize_t n = write(STDOUT_FILENO, output_.data() + written, output_.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // output that cannot be written is dropped, as on a screen
-        written += static_cast<std::size_t>(n);
-    }
-    output_.clear();
-}
-
-std::string Console::ReadTypedLine() {
-    std::string line;
-    char c;
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || c == '\n') break;
-        line.push_back(c);
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
 }
 
 }  // namespace qrvn

@@ -15,52 +15,52 @@ std::string Fit(std::string text, std::size_t width) {
 
 }  // namespace
 
-void ShowPageTop(Console& console, const SearchText& search) {
-    console.ClearScreen();
-    console.WriteLine(Banner);
-    console.WriteLine();
-    console.WriteLine();
-    console.WriteLine(search.city + ", " + search.state);
-    console.WriteLine();
+void ShowPageTop(term::TextScreen& screen, const SearchText& search) {
+    screen.ClearScreen();
+    screen.WriteLine(Banner);
+    screen.WriteLine();
+    screen.WriteLine();
+    screen.WriteLine(search.city + ", " + search.state);
+    screen.WriteLine();
 }
 
-void ShowColumnHeader(Console& console) {
-    console.WriteLine(ColumnHeader);
-    console.WriteLine();
+void ShowColumnHeader(term::TextScreen& screen) {
+    screen.WriteLine(ColumnHeader);
+    screen.WriteLine();
 }
 
-void ShowPageHeader(Console& console, const SearchText& search) {
-    ShowPageTop(console, search);
-    ShowColumnHeader(console);
+void ShowPageHeader(term::TextScreen& screen, const SearchText& search) {
+    ShowPageTop(screen, search);
+    ShowColumnHeader(screen);
 }
 
-void ShowRow(Console& console, const ZipCodeRecord& record) {
-    console.WriteLine(Fit(record.Get(ZipField::State), 3) + " " + Fit(record.Get(ZipField::City), 27) + "  " +
+void ShowRow(term::TextScreen& screen, const ZipCodeRecord& record) {
+    screen.WriteLine(Fit(record.Get(ZipField::State), 3) + " " + Fit(record.Get(ZipField::City), 27) + "  " +
                       Fit(record.Get(ZipField::ZipCode), 10) + " " + Fit(record.Get(ZipField::AreaCode), 4));
 }
 
-void ShowNoMoreMatches(Console& console) {
-    console.WriteLine();
-    console.WriteLine("    No More Matches Found");
-    console.WriteLine();
+void ShowNoMoreMatches(term::TextScreen& screen) {
+    screen.WriteLine();
+    screen.WriteLine("    No More Matches Found");
+    screen.WriteLine();
 }
 
-void ShowPrompt(Console& console) {
-    console.PlaceCursor(PromptRow, 1);
-    console.Write("Press any key . . .");
+void ShowPrompt(term::TextScreen& screen) {
+    screen.PlaceCursor(PromptRow, 1);
+    screen.Write("Press any key . . .");
 }
 
-void ShowUsage(Console& console) {
-    console.ClearScreen();
-    console.WriteLine(Banner);
-    console.WriteLine();
-    console.WriteLine("Usage:  QRVS  city name, state");
-    console.WriteLine();
-    console.WriteLine("Examples:  QRVS Saint Joseph, MI");
-    console.WriteLine("           QRVS Athens, MI");
-    console.WriteLine();
-    console.WriteLine();
-    console.WriteLine();
+void ShowUsage(term::TextScreen& screen) {
+    screen.ClearScreen();
+    screen.WriteLine(Banner);
+    screen.WriteLine();
+    screen.WriteLine("Usage:  QRVS  city name, state");
+    screen.WriteLine();
+    screen.WriteLine("Examples:  QRVS Saint Joseph, MI");
+    screen.WriteLine("           QRVS Athens, MI");
+    screen.WriteLine();
+    screen.WriteLine();
+    screen.WriteLine();
 }
 
 }  // namespace qrvn::quick

@@ -12,18 +12,19 @@ namespace {
 
 constexpr TableHandle QuickHandle = 1;
 
-void ShowMissingDatabase(Console& console, const std::string& databasePath) {
-    console.SoundBell();
-    console.WriteLine();
-    console.WriteLine(databasePath + " can not be located.");
-    console.WriteLine();
+void ShowMissingDatabase(term::TextScreen& screen, const std::string& databasePath) {
+    screen.SoundBell();
+    screen.WriteLine();
+    screen.WriteTyped(databasePath);  // a file name: in the locale's characters
+    screen.WriteLine(" can not be located.");
+    screen.WriteLine();
 }
 
 // Lists the rows from the current position for as long as their city begins with the
 // search city (compared in the store's text order), whatever their state. A full page
 // waits for a key and starts a new page. Off a terminal the listing is one long page:
 // no prompt, no wait and no header after the first.
-void ListMatches(Console& console, const SearchText& search) {
+void ListMatches(term::TextScreen& screen, const SearchText& search) {
     const std::size_t matchLength = search.city.size();
     int lineCounter = HeaderLastRow;
     ZipCodeRecord record;
@@ -31,15 +32,15 @@ void ListMatches(Console& console, const SearchText& search) {
         ReadRecord(QuickHandle, record.Bytes());
         const std::string city = record.Get(ZipField::City);
         if (TextCompare(std::string_view(city).substr(0, matchLength), search.city) != 0) {
-            ShowNoMoreMatches(console);
+            ShowNoMoreMatches(screen);
             break;
         }
-        ShowRow(console, record);
+        ShowRow(screen, record);
         if (++lineCounter >= ListingLastRow) {
-            if (console.ShowsPages()) {
-                ShowPrompt(console);
-                console.WaitForKey();
-                ShowPageHeader(console, search);
+            if (screen.IsTerminal()) {
+                ShowPrompt(screen);
+                screen.WaitForKeyPress();
+                ShowPageHeader(screen, search);
             }
             lineCounter = HeaderLastRow;
         }
@@ -49,14 +50,14 @@ void ListMatches(Console& console, const SearchText& search) {
 
 }  // namespace
 
-void QuickSearch(const std::string& commandText, Console& console) {
+void QuickSearch(const std::string& commandText, term::TextScreen& screen) {
     if (commandText.find('?') != std::string::npos) {
-        ShowUsage(console);
+        ShowUsage(screen);
         return;
     }
     const std::string databasePath = DatabasePathBeside(ProgramPath());
     if (!DatabaseExists(databasePath)) {
-        ShowMissingDatabase(console, databasePath);
+        ShowMissingDatabase(screen, databasePath);
         return;
     }
     OpenTable(databasePath, "Qorvinfo", QuickHandle, ZipTableDescriptor());
@@ -65,15 +66,15 @@ void QuickSearch(const std::string& commandText, Console& console) {
     HoldSnapshot(QuickHandle);
     const std::optional<SearchText> search = ParseSearchText(commandText);
     if (!search) {
-        ShowUsage(console);
+        ShowUsage(screen);
         CloseAll();
         return;
     }
-    ShowPageTop(console, *search);
+    ShowPageTop(screen, *search);
     SetIndex(QuickHandle, "State");
     SeekGreaterOrEqual(QuickHandle, {search->state, search->city});
-    ShowColumnHeader(console);
-    ListMatches(console, *search);
+    ShowColumnHeader(screen);
+    ListMatches(screen, *search);
     CloseAll();
 }
 

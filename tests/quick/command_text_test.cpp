@@ -18,12 +18,11 @@ TEST(CommandText, JoinsArgumentsInCapitalsTrimmed) {
         {{"a", "", "b"}, "A  B"},
         {{}, ""},
         {{"   "}, ""},
-        // Latin-1 small letters in UTF-8 take their capitals; the division sign, sharp s,
-        // y with diaeresis and letters outside Latin-1 stay as they are.
-        {{"québec,", "qc"}, "QUÉBEC, QC"},
-        {{"àþ÷ßÿ"}, "ÀÞ÷ßÿ"},
-        {{"ÀÉ"}, "ÀÉ"},
-        {{"ščř"}, "ščř"},
+        // The arguments come as the database holds text (Latin-1): its small letters take
+        // their capitals; the division sign, sharp s and y with diaeresis stay as they are.
+        {{"qu\xE9" "bec,", "qc"}, "QU\xC9" "BEC, QC"},
+        {{"\xE0\xFE\xF7\xDF\xFF"}, "\xC0\xDE\xF7\xDF\xFF"},
+        {{"\xC0\xC9"}, "\xC0\xC9"},
         {{"\t a,b\t"}, "\t A,B\t"},
     };
     for (const Case& c : cases) {
@@ -31,9 +30,13 @@ TEST(CommandText, JoinsArgumentsInCapitalsTrimmed) {
     }
 }
 
-TEST(ToCapitals, KeepsAStrayLeadByte) {
-    EXPECT_EQ(ToCapitals("ab\xC3"), "AB\xC3");
-    EXPECT_EQ(ToCapitals("\xC3" "a"), "\xC3" "A");
+TEST(StoredArguments, TakesTypedArgumentsAsLatin1OrRefusesThem) {
+    using Arguments = std::vector<std::string>;
+    EXPECT_EQ(StoredArguments({"qu\xc3\xa9" "bec,", "QC"}, term::Charset::Utf8), (Arguments{"qu\xE9" "bec,", "QC"}));
+    EXPECT_EQ(StoredArguments({"Athens,", "\xc5\xa1"}, term::Charset::Utf8), std::nullopt);  // s with caron
+    EXPECT_EQ(StoredArguments({"a\xE9"}, term::Charset::Utf8), std::nullopt);                // not UTF-8
+    EXPECT_EQ(StoredArguments({"a\xE9"}, term::Charset::SingleByte), Arguments{"a\xE9"});
+    EXPECT_EQ(StoredArguments({}, term::Charset::Utf8), Arguments{});
 }
 
 TEST(ParseSearchText, SplitsAtTheFirstCommaIntoCityAndState) {

@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <thread>
 
@@ -22,22 +18,6 @@ using namespace std::chrono_literals;
 std::string CommandLine(const std::string& arguments) {
     return "trap true INT; ./QRVS " + arguments +
            "; status=$?; stty -a | grep -qwE -- '-icanon|-echo' && echo TERMINAL LEFT RAW; (exit $status)";
-}
-
-// Waits until the terminal device is (or is not) in line input with echo, as a shell
-// leaves it; false if it does not come to that within a few seconds.
-bool WaitForLineInput(const std::string& device, bool wanted) {
-    const int terminal = open(device.c_str(), O_RDONLY | O_NOCTTY);
-    if (terminal < 0) return false;
-    bool reached = false;
-    for (int tries = 0; tries < 100 && !reached; ++tries) {
-        termios settings{};
-        reached = tcgetattr(terminal, &settings) == 0 &&
-                  ((settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0) == wanted;
-        if (!reached) std::this_thread::sleep_for(50ms);
-    }
-    close(terminal);
-    return reached;
 }
 
 const std::string Banner = "Quorvane Quick Search v1.0    06/15/93";
@@ -92,13 +72,12 @@ TEST(QrvsTerminal, StopAtThePromptPutsTheTerminalBackAndContinueWaitsForAKeyAgai
     const QuickInstall install;
     TmuxSession session(CommandLine("Madison, WI"), install.Dir());
     ASSERT_TRUE(session.WaitFor("Press any key . . .")) << session.ScreenText();
-    const std::string device = session.TerminalDevice();
-    ASSERT_TRUE(WaitForLineInput(device, false)) << "no single-key input while waiting";
+    ASSERT_TRUE(session.WaitForLineInput(false)) << "no single-key input while waiting";
 
     session.SendKeys({"C-z"});
-    EXPECT_TRUE(WaitForLineInput(device, true)) << "stopped with the terminal in single-key input";
+    EXPECT_TRUE(session.WaitForLineInput(true)) << "stopped with the terminal in single-key input";
     kill(-session.ShellPid(), SIGCONT);
-    EXPECT_TRUE(WaitForLineInput(device, false)) << "continued without single-key input";
+    EXPECT_TRUE(session.WaitForLineInput(false)) << "continued without single-key input";
 
     session.SendText("x");
     ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -224,6 +225,20 @@ std::string TmuxSession::TerminalDevice() {
     std::string device = tmux({"display-message", "-p", "-t", name_, "#{pane_tty}"});
     device.erase(device.find_last_not_of('\n') + 1);
     return device;
+}
+
+bool TmuxSession::WaitForLineInput(bool lineInput) {
+    const int terminal = open(TerminalDevice().c_str(), O_RDONLY | O_NOCTTY);
+    if (terminal < 0) return false;
+    bool reached = false;
+    for (int tries = 0; tries < 100 && !reached; ++tries) {
+        termios settings{};
+        reached = tcgetattr(terminal, &settings) == 0 &&
+                  ((settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0) == lineInput;
+        if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    close(terminal);
+    return reached;
 }
 
 int TmuxSession::ShellPid() {

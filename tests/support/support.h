@@ -77,6 +77,10 @@ public:
     // The process id of the shell that runs the command line; its process group holds
     // the command's processes.
     int ShellPid();
+    // Waits until the terminal's keyboard is (lineInput true) or is not in typed-line
+    // mode with echo, as a shell leaves it; false if that does not come within a few
+    // seconds.
+    bool WaitForLineInput(bool lineInput);
 
 private:
     std::string tmux(const std::vector<std::string>& args);

@@ -57,6 +57,40 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredCase{"OverlongEncoding", "\xc1\x81", std::nullopt}),
     [](const testing::TestParamInfo<StoredCase>& tested) { return std::string(tested.param.name); });
 
+struct TypedCase {
+    const char* name;
+    std::string typed;
+    std::string shown;
+};
+
+class Typed : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(Typed, KeepsUtf8CharactersAndEscapesControlsAndStrayBytes) {
+    EXPECT_EQ(ShowableTyped(GetParam().typed, Charset::Utf8), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextEdge, Typed,
+    testing::Values(TypedCase{"FileNameInUtf8", "/home/jos\xc3\xa9/\xe2\x82\xac/QRVN.DBZ", "/home/jos\xc3\xa9/\xe2\x82\xac/QRVN.DBZ"},
+                    TypedCase{"EscapeAndBell", "/tmp/\x1b]0;x\x07", "/tmp/\\x1B]0;x\\x07"},
+                    TypedCase{"C1ControlByItsCodePoint", "a\xc2\x9b" "2J", "a\\x9B2J"},
+                    TypedCase{"StrayAndCutBytes", "a\x9b\xc3", "a\\x9B\\xC3"},
+                    TypedCase{"OverlongSlash", "\xc0\xaf", "\\xC0\\xAF"},
+                    TypedCase{"Surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"}),
+    [](const testing::TestParamInfo<TypedCase>& tested) { return std::string(tested.param.name); });
+
+TEST(TextEdge, TypedTextOnASingleByteLocaleIsShownAsStored) {
+    EXPECT_EQ(ShowableTyped("jos\xe9\x1b", Charset::SingleByte), "jos\xe9\\x1B");
+}
+
+TEST(TextEdge, CapitalsOfAsciiAndLatin1SmallLetters) {
+    EXPECT_EQ(Capitals("saint joseph, mi"), "SAINT JOSEPH, MI");
+    EXPECT_EQ(Capitals("ca\xf1on \xe0\xfe"), "CA\xd1ON \xc0\xde");
+    // The division sign, sharp s, y with diaeresis and the micro sign have no capital in
+    // Latin-1; capitals, digits, signs and control characters stay as they are.
+    EXPECT_EQ(Capitals("\xf7\xdf\xff\xb5\xc3{}09\x1b"), "\xf7\xdf\xff\xb5\xc3{}09\x1b");
+}
+
 TEST(TextEdge, SingleByteLocaleTakesTypedBytesAsTheyAre) {
     EXPECT_EQ(StoredText("Espa\xf1ola\xc3", Charset::SingleByte), "Espa\xf1ola\xc3");
 }

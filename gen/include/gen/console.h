@@ -1,12 +1,14 @@
 #pragma once
-// The generator's console: an 80-column text screen addressed by row and column (row 1,
-// column 1 at the top left), with typed answers and key presses.
+// The generator's console: the shared text screen (term/text_screen.h, keys and lines
+// from standard input) with what the generator adds to it: answers typed after a prompt,
+// trimmed, a key press looked for at most once per KeyPollInterval, and the progress
+// count that changes with every import line.
 //
-// On a terminal (standard input and output both terminals) positions and clearing are
-// ANSI sequences, answers are typed lines and a key press can be taken during the run.
-// Off a terminal nothing but the texts is written (no control codes; a text placed at a
-// position simply follows the previous output), answers are lines read from standard
-// input, and no key press ever waits.
+// On a terminal (standard input and output both terminals) the screen is addressed by
+// row and column (row 1, column 1 at the top left) and a key press can be taken during
+// the run. Off a terminal nothing but the texts is written (a text placed at a position
+// simply follows the previous output), answers are lines read from standard input, and
+// no key press ever waits.
 //
 // Output is buffered; Flush writes it out. Input flushes before it shows its prompt.
 
@@ -16,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "gen/terminal_keyboard.h"
+#include "term/text_screen.h"
 
 namespace qrvn {
 
@@ -26,14 +28,14 @@ std::string FormatNumber(std::int64_t number);
 
 class Console {
 public:
-    // Works on standard input and output; a terminal when both are terminals.
+    // The screen on standard output, its keyboard standard input.
     Console();
-    // Flushes and leaves the terminal's keyboard as it was at the start.
+    // Flushes; the screen leaves the terminal's keyboard as it was at the start.
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    bool IsTerminal() const { return keyboard_ != nullptr; }
+    bool IsTerminal() const { return screen_->IsTerminal(); }
 
     void ClearScreen();
     void Locate(int row, int column);
@@ -72,13 +74,9 @@ private:
         std::int64_t value;
     };
 
-    void Write(std::string_view text);
     void WriteLatestCount();
-    void WriteOut();
-    std::string ReadTypedLine();
 
-    std::unique_ptr<TerminalKeyboard> keyboard_;
-    std::string output_;
+    std::unique_ptr<term::TextScreen> screen_;
     Count latestCount_{};
     bool countWaiting_ = false;  // latestCount_ is not written yet
     std::chrono::steady_clock::time_point countShownAt_{};

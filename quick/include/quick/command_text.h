@@ -5,18 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "term/text_edge.h"
+
 namespace qrvn::quick {
 
-// Capitals of a text: a-z, and the UTF-8 small letters U+00E0..U+00FE (all but U+00F7,
-// the division sign) of Latin-1 as their capitals U+00C0..U+00DE. Every other byte is
-// kept as it is.
-std::string ToCapitals(std::string text);
+// The program's arguments, typed in charset, as the database holds text (Latin-1, see
+// StoredText); nothing when one holds a character beyond Latin-1 or is not valid text in
+// charset.
+std::optional<std::vector<std::string>> StoredArguments(const std::vector<std::string>& arguments,
+                                                        term::Charset charset);
 
 // The text without its blanks at both ends (only the blank character counts).
 std::string TrimBlanks(const std::string& text);
 
-// The command text: the program's arguments joined by single blanks, in capitals,
-// trimmed of blanks at both ends.
+// The command text: the (stored) arguments joined by single blanks, in capitals
+// (term::Capitals), trimmed of blanks at both ends.
 std::string CommandText(const std::vector<std::string>& arguments);
 
 struct SearchText {

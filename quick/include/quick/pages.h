@@ -1,12 +1,12 @@
 #pragma once
 // The screens of the quick-search command: the page header, the listing's row and
-// closing lines, and the usage text. Each "row" is one line written to the console.
+// closing lines, and the usage text. Each "row" is one line written to the screen.
 
 #include <string>
 
 #include "quick/command_text.h"
-#include "quick/console.h"
 #include "store/zip_table.h"
+#include "term/text_screen.h"
 
 namespace qrvn::quick {
 
@@ -18,21 +18,21 @@ inline constexpr int PromptRow = 24;
 
 // Clears the screen and writes rows 1 to 5: the banner, two empty rows, the search
 // line (city, ", ", state) and an empty row.
-void ShowPageTop(Console& console, const SearchText& search);
+void ShowPageTop(term::TextScreen& screen, const SearchText& search);
 // Rows 6 and 7: the column header and an empty row.
-void ShowColumnHeader(Console& console);
+void ShowColumnHeader(term::TextScreen& screen);
 // The whole header, rows 1 to 7.
-void ShowPageHeader(Console& console, const SearchText& search);
+void ShowPageHeader(term::TextScreen& screen, const SearchText& search);
 
 // One listed row, 48 characters: State in 3 columns, a blank, City in 27, two blanks,
 // ZipCode in 10, a blank, AreaCode in 4, each field with the blank fill it was read with.
-void ShowRow(Console& console, const ZipCodeRecord& record);
+void ShowRow(term::TextScreen& screen, const ZipCodeRecord& record);
 // An empty line, "    No More Matches Found", an empty line.
-void ShowNoMoreMatches(Console& console);
+void ShowNoMoreMatches(term::TextScreen& screen);
 // "Press any key . . ." at row 24, column 1, with no line end.
-void ShowPrompt(Console& console);
+void ShowPrompt(term::TextScreen& screen);
 
 // Clears the screen and writes the banner, how to call the command, and examples.
-void ShowUsage(Console& console);
+void ShowUsage(term::TextScreen& screen);
 
 }  // namespace qrvn::quick

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "quick/console.h"
+#include "term/text_screen.h"
 
 namespace qrvn::quick {
 
-// Runs the command on its command text (see CommandText), writing to console.
+// Runs the command on its command text (see CommandText), writing to screen.
 // Returns on every way out of its own (usage, missing database, end of the listing);
 // a failing store operation throws StoreError.
-void QuickSearch(const std::string& commandText, Console& console);
+void QuickSearch(const std::string& commandText, term::TextScreen& screen);
 
 }  // namespace qrvn::quick
