@@ -1,45 +1,28 @@
 #pragma once
 // The tables and indexes of a store file, as SQLite's schema holds them.
 //
-// A table is an SQLite table of the same name whose columns are declared "CHAR(width)"
-// for fixed-width text ("TYPEn CHAR(width)" for any other type code n). Each column C is
-// followed by its key column "C:key", generated and stored by SQLite from C with the
-// function qrvn_order_key (sqlite_order_key.h): the order key of C's value (order_key.h),
-// a TEXT that SQLite compares byte by byte (collation BINARY), which is the text order. An index of table T named N is
-// the SQLite index "T:N" (SQLite index names are per file) over the key columns of N's
+// A table is an SQLite table of the same name whose columns carry their declared types
+// (table_shape.h). Each column C is followed by its key column "C:key", generated and
+// stored by SQLite from C with the function qrvn_order_key (sqlite_order_key.h): the
+// order key of C's value (order_key.h), a TEXT that SQLite compares byte by byte
+// (collation BINARY), which is the text order. An index of table T named N is the
+// SQLite index "T:N" (SQLite index names are per file) over the key columns of N's
 // columns; its rows follow those keys, then the row id, which keeps records with equal
 // keys in the order they were inserted. Every sort and seek in the text order is thus
 // a plain byte comparison inside SQLite, and a tool that knows nothing of the store can
 // read the table by its columns' own names.
 // Names are matched without regard to letter case, as SQLite matches them.
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "store/table_descriptor.h"
+#include "table_shape.h"
 
 struct sqlite3;
 
 namespace qrvn {
-
-struct TableShape {
-    std::string name;                      // as created
-    std::vector<std::string> columnNames;  // as created, one per described column
-    std::vector<std::string> keyNames;     // the key column of each described column
-    std::vector<std::size_t> widths;       // as described
-
-    std::size_t RecordLength() const;
-};
-
-struct IndexShape {
-    std::string name;                     // as created; empty for the null index
-    std::string sqliteName;               // empty for the null index
-    std::vector<std::size_t> keyColumns;  // positions among the described columns, in key order
-
-    bool IsNull() const { return keyColumns.empty(); }
-};
 
 // Each function below either only reads the schema or only writes it, so that the
 // caller can hold the file to the read and write discipline of sqlite_file.h.

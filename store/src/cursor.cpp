@@ -7,70 +7,16 @@
 
 namespace qrvn {
 
-namespace {
-
-// How many records a move that queries reads ahead in its direction.
-constexpr std::size_t kReadAhead = 32;
-
-std::vector<std::string> KeyNames(const TableShape& table, const IndexShape& index, std::size_t count) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < count; ++i) names.push_back(table.keyNames[index.keyColumns[i]]);
-    return names;
-}
-
-// The key columns of the index's columns in key order, then the row id (which orders equal keys), each
-// followed by suffix.
-std::string OrderColumns(const TableShape& table, const IndexShape& index, std::string_view suffix) {
-    std::string columns = sqlite::NameList(KeyNames(table, index, index.keyColumns.size()), suffix);
-    if (!columns.empty()) columns += ", ";
-    columns += "rowid";
-    columns += suffix;
-    return columns;
-}
-
-}  // namespace
-
-Cursor::QueryText Cursor::QueryTextFor(const TableShape& table, const IndexShape& index) {
-    const std::string select = "SELECT rowid, " + sqlite::NameList(table.columnNames) + " FROM " +
-                               sqlite::QuotedName(table.name);
-    const std::string ascending = std::string(" ORDER BY ").append(OrderColumns(table, index, ""));
-    const std::string descending = std::string(" ORDER BY ").append(OrderColumns(table, index, " DESC"));
-    const std::string ahead = " LIMIT " + std::to_string(kReadAhead);
-    const std::string position = std::string("(").append(OrderColumns(table, index, "")).append(")");
-    const std::string held = std::string("(").append(sqlite::ParameterList(index.keyColumns.size() + 1)).append(")");
-    QueryText text{select + ascending + ahead, select + descending + ahead,
-                   select + " WHERE " + position + " > " + held + ascending + ahead,
-                   select + " WHERE " + position + " < " + held + descending + ahead, {}};
-    for (std::size_t count = 1; count <= index.keyColumns.size(); ++count) {
-        text.seek.push_back(select + " WHERE (" + sqlite::NameList(KeyNames(table, index, count)) + ") >= (" +
-                            sqlite::ParameterList(count) + ")" + ascending + " LIMIT 1");
-    }
-    return text;
-}
-
-Cursor::Queries::Queries(sqlite3* db, const QueryText& text)
-    : first(db, text.first), last(db, text.last), after(db, text.after), before(db, text.before) {
-    for (const std::string& seekText : text.seek) seek.emplace_back(db, seekText);
-}
-
-Cursor::Cursor(SqliteFile& file, const TableShape& table) : file_(file), table_(table) { SetOrder(IndexShape{}); }
+Cursor::Cursor(RowSource& source, const TableShape& table) : source_(source), table_(table) { SetOrder(IndexShape{}); }
 
 void Cursor::SetOrder(const IndexShape& index) {
     index_ = index;
-    queries_ = std::make_unique<Queries>(file_.Connection(), QueryTextFor(table_, index_));
+    queries_ = source_.InOrderOf(index_);
     position_ = Position::None;
     generation_ = 0;
 }
 
-void Cursor::Fetch(sqlite::Statement& query, std::size_t limit, bool ascending, Position ifNone) {
-    std::size_t count = 0;
-    {
-        sqlite::StatementRun run(query);
-        for (; count < limit && query.Step(); ++count) {
-            if (count == rows_.size()) rows_.emplace_back();
-            ReadRow(query, table_, rows_[count]);
-        }
-    }
+void Cursor::Take(std::size_t count, std::size_t limit, bool ascending, Position ifNone) {
     if (count == 0) {
         position_ = ifNone;
         return;
@@ -81,24 +27,26 @@ void Cursor::Fetch(sqlite::Statement& query, std::size_t limit, bool ascending, 
     const bool reachesEnd = count < limit;
     reachesFirst_ = !ascending && reachesEnd;
     reachesLast_ = ascending && reachesEnd;
-    generation_ = file_.Generation();
+    generation_ = source_.Generation();
     position_ = Position::OnRecord;
 }
 
-void Cursor::BindPosition(sqlite::Statement& query) const {
+OrderPlace Cursor::CurrentPlace() const {
     const Row& current = CurrentRowValues();
-    int parameter = 1;
-    for (const std::size_t column : index_.keyColumns) query.Bind(parameter++, OrderKey(current.values[column]));
-    query.Bind(parameter, current.rowid);
+    OrderPlace place{{}, current.rowid};
+    for (const std::size_t column : index_.keyColumns) place.keys.push_back(OrderKey(current.values[column]));
+    return place;
 }
 
 void Cursor::First() {
-    Fetch(queries_->first.Get(), kReadAhead, true, Position::AfterLast);
+    const std::size_t limit = source_.ReadAhead();
+    Take(queries_->First(limit, rows_), limit, true, Position::AfterLast);
     reachesFirst_ = true;
 }
 
 void Cursor::Last() {
-    Fetch(queries_->last.Get(), kReadAhead, false, Position::AfterLast);
+    const std::size_t limit = source_.ReadAhead();
+    Take(queries_->Last(limit, rows_), limit, false, Position::AfterLast);
     reachesLast_ = true;
 }
 
@@ -124,20 +72,21 @@ void Cursor::Step(bool forward) {
             return;
         }
     }
-    sqlite::Statement& query = forward ? queries_->after.Get() : queries_->before.Get();
-    BindPosition(query);
-    Fetch(query, kReadAhead, forward, ahead);
+    const OrderPlace place = CurrentPlace();
+    const std::size_t limit = source_.ReadAhead();
+    Take(forward ? queries_->After(place, limit, rows_) : queries_->Before(place, limit, rows_), limit, forward,
+         ahead);
 }
 
 void Cursor::Seek(const std::vector<std::string>& keys) {
     if (index_.IsNull()) throw StoreError(StoreCode::InvalidOnNullIndex);
     if (keys.empty() || keys.size() > index_.keyColumns.size()) throw StoreError(StoreCode::TypeMismatch);
-    sqlite::Statement& query = queries_->seek[keys.size() - 1].Get();
+    std::vector<std::string> orderKeys;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::size_t width = table_.widths[index_.keyColumns[i]];
-        query.Bind(static_cast<int>(i + 1), OrderKey(std::string_view(keys[i]).substr(0, width)));
+        orderKeys.push_back(OrderKey(std::string_view(keys[i]).substr(0, width)));
     }
-    Fetch(query, 1, true, Position::AfterLast);
+    Take(queries_->AtOrAfter(orderKeys, rows_), 1, true, Position::AfterLast);
 }
 
 std::optional<std::int64_t> Cursor::CurrentRow() const {

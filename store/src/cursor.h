@@ -2,34 +2,35 @@
 // The position of an open table in the order of its current index (or of the null index:
 // storage order, by row id), and the moves and seeks that change it.
 //
-// The position is the current record's key values and row id, never an open SQLite
-// statement: each query starts from the held position and is reset at once. A move
-// that has to query fetches the next kReadAhead records in its direction; while the
-// file's generation (sqlite_file.h) stays the same, the following moves and reads are
-// served from them without a query, as they are still what the file holds.
+// The position is the current record's key values and row id, never an open query of
+// the database: each query (ordered_rows.h) starts from the held position. A move that
+// has to query fetches the next RowSource::ReadAhead() records in its direction; while
+// the source's generation stays the same, the following moves and reads are served from
+// them without a query, as they are still what the database holds. The same cursor
+// serves every kind of store.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "catalog.h"
-#include "records.h"
-#include "sqlite_file.h"
-#include "sqlite_statement.h"
+#include "ordered_rows.h"
+#include "record_values.h"
+#include "table_shape.h"
 
 namespace qrvn {
 
 class Cursor {
 public:
     // Null index current, no position yet.
-    Cursor(SqliteFile& file, const TableShape& table);
+    Cursor(RowSource& source, const TableShape& table);
 
     // Makes index current (the null index when index.IsNull()), with no position yet.
     void SetOrder(const IndexShape& index);
     const IndexShape& Order() const { return index_; }
 
-    // Each of these reads the file: call SqliteFile::BeforeRead() first.
+    // Each of these reads the database: the store makes it ready to read first.
     void First();
     void Last();
     // From no position (or AtBeginning) as First; from AtEnd nothing changes.
@@ -44,7 +45,7 @@ public:
     bool AtBeginning() const { return position_ == Position::BeforeFirst; }
     // The current record's row id, if a record is current.
     std::optional<std::int64_t> CurrentRow() const;
-    // The current record as read ahead, while it is still what the file holds.
+    // The current record as read ahead, while it is still what the database holds.
     const Row* FreshCurrent() const;
 
     // The record row (one value per described column) becomes current.
@@ -65,36 +66,20 @@ public:
 private:
     enum class Position { None, BeforeFirst, AfterLast, OnRecord, InGap };
 
-    struct QueryText {
-        std::string first, last, after, before;
-        std::vector<std::string> seek;
-    };
-    static QueryText QueryTextFor(const TableShape& table, const IndexShape& index);
-
-    struct Queries {
-        Queries(sqlite3* db, const QueryText& text);
-        sqlite::LazyStatement first;
-        sqlite::LazyStatement last;
-        sqlite::LazyStatement after;
-        sqlite::LazyStatement before;
-        std::vector<sqlite::LazyStatement> seek;  // by the number of keys less one
-    };
-
-    // Runs a move query that is already bound, keeping up to limit rows; ascending tells
-    // the query's order. Its first row becomes current, or when there is none, the
-    // position becomes ifNone.
-    void Fetch(sqlite::Statement& query, std::size_t limit, bool ascending, Position ifNone);
+    // Takes the count rows a query left in rows_; ascending tells the query's order.
+    // Their first becomes current, or when there is none, the position becomes ifNone.
+    void Take(std::size_t count, std::size_t limit, bool ascending, Position ifNone);
     // Next (forward) or Previous.
     void Step(bool forward);
-    // Binds the current row's key values and row id, for the after and before queries.
-    void BindPosition(sqlite::Statement& query) const;
-    bool Fresh() const { return generation_ == file_.Generation(); }
+    // The current row's place in the order, for the After and Before queries.
+    OrderPlace CurrentPlace() const;
+    bool Fresh() const { return generation_ == source_.Generation(); }
     const Row& CurrentRowValues() const { return rows_[at_]; }
 
-    SqliteFile& file_;
+    RowSource& source_;
     const TableShape& table_;
     IndexShape index_;
-    std::unique_ptr<Queries> queries_;
+    std::unique_ptr<OrderedRows> queries_;
     Position position_ = Position::None;
     // Rows read, in ascending order; rows_[at_] is the current (or deleted) record.
     std::vector<Row> rows_;
@@ -102,7 +87,7 @@ private:
     // Whether rows_ reaches the first or the last record of the order.
     bool reachesFirst_ = false;
     bool reachesLast_ = false;
-    std::uint64_t generation_ = 0;  // of the file when rows_ was read; 0: never fresh
+    std::uint64_t generation_ = 0;  // of the source when rows_ was read; 0: never fresh
 };
 
 }  // namespace qrvn

@@ -9,6 +9,7 @@
 #include "cursor.h"
 #include "records.h"
 #include "sqlite_file.h"
+#include "sqlite_ordered_rows.h"
 #include "store/store_error.h"
 
 namespace qrvn {
@@ -19,7 +20,8 @@ namespace {
 class SqliteTable : public OpenedTable {
 public:
     SqliteTable(std::shared_ptr<SqliteFile> file, TableShape shape)
-        : file_(std::move(file)), shape_(std::move(shape)), records_(file_->Connection(), shape_), cursor_(*file_, shape_) {}
+        : file_(std::move(file)), shape_(std::move(shape)), records_(file_->Connection(), shape_), rows_(*file_, shape_),
+          cursor_(rows_, shape_) {}
 
     void Close() override { file_->CommitGroup(); }
     void CloseQuietly() noexcept override {
@@ -137,6 +139,7 @@ private:
     std::shared_ptr<SqliteFile> file_;
     TableShape shape_;
     TableRecords records_;
+    SqliteRows rows_;
     Cursor cursor_;
     bool bulkInsert_ = false;
 };
