@@ -1,12 +1,11 @@
 // Fuzzes the quick-search command's request: the input is its arguments, separated by
 // NULs (which no argument can hold). Checks the contract of command_text.h on the
-// command text and the search text split from it, and of database_path.h on the input
-// taken as the program's path.
+// command text and the search text split from it.
 //
 // The command text is in capitals (no a-z), has no blank at either end and stays the
 // same when taken as a command line again. With a comma in it, the city and the state
 // are the texts on either side of its first comma, trimmed; without one there is no
-// search. The database path is the program path's directory followed by QRVN.DBZ.
+// search.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +14,6 @@
 #include <vector>
 
 #include "quick/command_text.h"
-#include "quick/database_path.h"
-#include "store/zip_table.h"
 
 namespace {
 
@@ -52,17 +49,6 @@ void CheckSearchText(const std::string& commandText) {
     Require(IsTrimmed(search->city) && IsTrimmed(search->state));
 }
 
-void CheckDatabasePath(const std::string& programPath) {
-    const std::string databasePath = qrvn::quick::DatabasePathBeside(programPath);
-    const std::string fileName = qrvn::DatabaseFileName;
-    Require(databasePath.size() >= fileName.size());
-    const std::string directory = databasePath.substr(0, databasePath.size() - fileName.size());
-    Require(databasePath.compare(directory.size(), std::string::npos, fileName) == 0);
-    Require(programPath.starts_with(directory));
-    Require(directory.empty() || directory.back() == '/');
-    Require(programPath.find('/', directory.size()) == std::string::npos);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -72,6 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(IsTrimmed(commandText));
     Require(qrvn::quick::CommandText({commandText}) == commandText);
     CheckSearchText(commandText);
-    CheckDatabasePath(input.substr(0, input.find('\0')));
     return 0;
 }

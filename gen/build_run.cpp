@@ -8,6 +8,7 @@
 #include "gen/import_file.h"
 #include "gen/import_format.h"
 #include "gen/run_error.h"
+#include "site/layout.h"
 #include "store/store.h"
 #include "store/zip_table.h"
 
@@ -16,6 +17,15 @@ namespace qrvn {
 namespace {
 
 constexpr TableHandle GeneratorHandle = 2;
+
+// Installed: the database in the installation's state folder, the import files in its
+// data folder; in a ready folder both in the current folder.
+std::string DatabasePath() {
+    return (site::ThisInstallation().DatabaseFolder(site::ReadyDatabase::InCurrentFolder) / DatabaseFileName).string();
+}
+std::string ImportFilePath(int number) {
+    return (site::ThisInstallation().ImportFolder() / ImportFileName(number)).string();
+}
 
 // The progress texts of the index phase, one per index of GeneratorIndexes(), in order.
 struct IndexCaption {
@@ -66,10 +76,9 @@ bool ImportRows(Console& console) {
     std::int64_t importCount = 0;  // lines read over all files
     std::optional<ImportLineReader> importFile;
     for (int number = 1; number <= ImportFileCount; ++number) {
-        const std::string fileName = ImportFileName(number);
-        PrintAt(console, 3, 5, "Importing:  " + fileName);
+        PrintAt(console, 3, 5, "Importing:  " + ImportFileName(number));
         importFile.reset();
-        importFile.emplace(fileName);
+        importFile.emplace(ImportFilePath(number));
         while (!importFile->AtEnd()) {
             ++importCount;
             console.ShowCount(5, 5, "Processing:  ", importCount);
@@ -100,14 +109,15 @@ void FinishRun(Console& console) {
 
 // The build run after the answer YES, up to "-- End --", or up to a quit answer.
 void BuildDatabase(Console& console) {
-    DeleteDatabase(DatabaseFileName);
-    OpenTable(DatabaseFileName, ZipTableName, GeneratorHandle, ZipTableDescriptor());
+    const std::string database = DatabasePath();
+    DeleteDatabase(database);
+    OpenTable(database, ZipTableName, GeneratorHandle, ZipTableDescriptor());
     BeginBulkInsert(GeneratorHandle);
     if (!ImportRows(console)) return;
     PrintAt(console, 5, 5, "Flushing buffers . . .");
     console.Flush();
     CloseAll();
-    OpenTable(DatabaseFileName, ZipTableName, GeneratorHandle, ZipTableDescriptor());
+    OpenTable(database, ZipTableName, GeneratorHandle, ZipTableDescriptor());
     CreateIndexes(console);
     PrintAt(console, 14, 5, "Flushing Buffers ... Please wait . . .");
     console.Flush();

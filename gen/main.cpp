@@ -1,5 +1,5 @@
-// QRVNGEN: builds the zip code database QRVN.DBZ in the current directory from the
-// import files QRVN1.DAT to QRVN5.DAT there. Exit status 0 when the run ends by itself,
+// QRVNGEN: builds the zip code database QRVN.DBZ from the import files QRVN1.DAT to
+// QRVN5.DAT, in the current directory or, installed, in the installation's folders. Exit status 0 when the run ends by itself,
 // 1 on a failure, whose message goes to standard error.
 
 #include <exception>

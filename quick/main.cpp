@@ -1,9 +1,11 @@
 // QRVS: lists the zip codes of a city in a state, e.g. "QRVS Saint Joseph, MI".
-// Exit status 0 on every way out of its own; 1 after a store failure, whose message
-// goes to standard error, and when the search text holds a character that the zip code
-// table cannot hold (beyond Latin-1), which is said on standard error.
+// Exit status 0 on every way out of its own; 1 after a failure of the store or of the
+// installation's layout file, whose message goes to standard error, and when the search
+// text holds a character that the zip code table cannot hold (beyond Latin-1), which is
+// said on standard error.
 
 #include <cstdio>
+#include <exception>
 #include <optional>
 
 #include "quick/command_text.h"
@@ -22,7 +24,7 @@ int main(int argc, char** argv) {
     }
     try {
         quick::QuickSearch(quick::CommandText(*arguments), *screen);
-    } catch (const StoreError& failure) {
+    } catch (const std::exception& failure) {  // the store's, or the layout file's
         CloseAll();
         screen->Flush();
         std::fprintf(stderr, "%s\n", failure.what());

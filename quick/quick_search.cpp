@@ -1,8 +1,8 @@
 #include "quick/quick_search.h"
 
 #include "quick/command_text.h"
-#include "quick/database_path.h"
 #include "quick/pages.h"
+#include "site/layout.h"
 #include "store/store.h"
 #include "store/zip_table.h"
 
@@ -55,7 +55,10 @@ void QuickSearch(const std::string& commandText, term::TextScreen& screen) {
         ShowUsage(screen);
         return;
     }
-    const std::string databasePath = DatabasePathBeside(ProgramPath());
+    // Installed: the state folder of the installation; in a ready folder: beside the
+    // program's own file.
+    const std::string databasePath =
+        (site::ThisInstallation().DatabaseFolder(site::ReadyDatabase::BesideProgram) / DatabaseFileName).string();
     if (!DatabaseExists(databasePath)) {
         ShowMissingDatabase(screen, databasePath);
         return;

@@ -1,14 +1,14 @@
 #include "app/generator.h"
 
 #include "app/child_process.h"
+#include "site/layout.h"
 
 namespace qrvn::app {
 
 std::filesystem::path GeneratorPath() {
-    std::error_code unreadable;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", unreadable);
-    if (unreadable) return {};
-    return self.parent_path() / "QRVNGEN";
+    const std::filesystem::path programs = site::ThisInstallation().ProgramFolder();
+    if (programs.empty()) return {};
+    return programs / "QRVNGEN";
 }
 
 void RunGenerator() {

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "site/layout.h"
+
 namespace qrvn::app {
 
 ZipCodeRecord RecordBuffer;
@@ -13,6 +15,10 @@ forms::Form* runWindow = nullptr;
 void BeginRun(forms::Form& window) {
     runWindow = &window;
     RecordBuffer = ZipCodeRecord();
+}
+
+std::string DatabasePath() {
+    return (site::ThisInstallation().DatabaseFolder(site::ReadyDatabase::InCurrentFolder) / DatabaseFileName).string();
 }
 
 forms::Form& Window() {

@@ -42,7 +42,7 @@ void Reindex() {
     }
     Window().SetText(control::txtCity, "Flushing Buffers");
     CloseTable(MainTable);
-    OpenTable(DatabaseFileName, ZipTableName, MainTable, ZipTableDescriptor());
+    OpenTable(DatabasePath(), ZipTableName, MainTable, ZipTableDescriptor());
     ClearForm();
     Window().MessageBox("Reindex completed", forms::ButtonsOk, "");
 }

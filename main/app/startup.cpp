@@ -13,14 +13,15 @@ namespace {
 // Opens the table under MainTable, offering to build a missing database file first.
 // False when the user declined: nothing has been opened or created.
 bool OpenOrBuildDatabase() {
-    while (!DatabaseExists(DatabaseFileName)) {
+    const std::string database = DatabasePath();
+    while (!DatabaseExists(database)) {
         if (Window().MessageBox("Create Data Base File Now?", forms::ButtonsYesNo, "Build Database") !=
             forms::AnswerYes) {
             return false;
         }
         Window().LendTerminal(RunGenerator);
     }
-    OpenTable(DatabaseFileName, ZipTableName, MainTable, ZipTableDescriptor());
+    OpenTable(database, ZipTableName, MainTable, ZipTableDescriptor());
     return true;
 }
 

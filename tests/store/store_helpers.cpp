@@ -23,11 +23,6 @@ std::string FailureOf(const std::function<void()>& operation) {
     return "no failure";
 }
 
-bool InCi() {
-    const char* ci = std::getenv("QRVN_CI");
-    return ci != nullptr && std::string(ci) == "1";
-}
-
 std::filesystem::path InstalledProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::istringstream folders(path != nullptr ? path : "");

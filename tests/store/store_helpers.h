@@ -72,10 +72,6 @@ struct CaseName {
     }
 };
 
-// Whether the tests run in CI (QRVN_CI=1), where a test that cannot run must fail
-// rather than skip.
-bool InCi();
-
 // The program name as found on the PATH; empty when it is not there.
 std::filesystem::path InstalledProgram(const std::string& name);
 

@@ -17,6 +17,11 @@ namespace fs = std::filesystem;
 
 namespace qrvn::testing {
 
+bool InCi() {
+    const char* ci = std::getenv("QRVN_CI");
+    return ci != nullptr && std::string(ci) == "1";
+}
+
 fs::path ProgramDir() { return fs::path(QRVN_TEST_PROGRAM_DIR); }
 
 ScratchDir::ScratchDir() {

@@ -2,6 +2,8 @@
 // Helpers shared by the tests: scratch folders, running the real programs as processes,
 // and driving a program in a real terminal (tmux at 80x25).
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -9,6 +11,20 @@
 #include <vector>
 
 namespace qrvn::testing {
+
+// True when CI runs the tests (QRVN_CI=1): then a test that needs root or a server must
+// run, and fails rather than skips when it cannot.
+bool InCi();
+
+// In a test body or SetUp: skips the test, saying why, unless it runs as root; under CI
+// the test fails instead of skipping.
+#define QRVN_SKIP_UNLESS_ROOT(why)                                                        \
+    do {                                                                                  \
+        if (::geteuid() != 0) {                                                           \
+            if (::qrvn::testing::InCi()) FAIL() << "needs root under QRVN_CI=1: " << why; \
+            GTEST_SKIP() << "needs root: " << why;                                        \
+        }                                                                                 \
+    } while (false)
 
 // The folder holding the built programs and the import files (the ready directory).
 std::filesystem::path ProgramDir();

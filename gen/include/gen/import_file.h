@@ -15,8 +15,9 @@ namespace qrvn {
 
 inline constexpr int ImportFileCount = 5;
 
-// "QRVN" followed by number (1 to ImportFileCount) and ".DAT"; no drive or directory,
-// so the file is looked for in the current directory.
+// "QRVN" followed by number (1 to ImportFileCount) and ".DAT", without a folder: the
+// generator finds it in the installation's data folder, or in the current folder when it
+// runs from a ready folder (site/layout.h).
 std::string ImportFileName(int number);
 
 class ImportLineReader {

@@ -10,7 +10,8 @@ namespace qrvn::app {
 std::filesystem::path GeneratorPath();
 
 // Runs the generator directly (no shell) with no arguments in the current directory and
-// waits for it to end; it shares the terminal. Its exit status is not looked at, and a
+// waits for it to end (installed, it builds the database in the installation's state
+// folder, wherever it runs); it shares the terminal. Its exit status is not looked at, and a
 // generator that cannot be started counts as a run that built nothing: either way the
 // caller tests for the database file afterwards.
 void RunGenerator();

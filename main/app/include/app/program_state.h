@@ -13,6 +13,11 @@ namespace qrvn::app {
 // The zip code table stays open under this handle from start-up to the end of the run.
 inline constexpr TableHandle MainTable = 1;
 
+// The database file: QRVN.DBZ in the state folder of the installation, or in the
+// current folder when the program runs from a ready folder (site/layout.h). Throws
+// SiteError when the installation's layout file cannot be used.
+std::string DatabasePath();
+
 // Every multi-line message of the program is joined with it.
 inline const std::string LineBreak = "\r\n";
 
