@@ -82,8 +82,7 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
     // Sealed in a copy: SQLite's own page stays as it gave it.
     thread_local std::array<unsigned char, kLargestPage> page;
     std::memcpy(page.data(), data, static_cast<std::size_t>(amount));
-    const std::array<std::uint32_t, 2> checksum = ChecksumOf(page.data(), amount, offset);
-    std::memcpy(page.data() + amount - kPageChecksumBytes, checksum.data(), kPageChecksumBytes);
+    SealPage(page.data(), amount, offset);
     return Below(file)->pMethods->xWrite(Below(file), page.data(), amount, offset);
 }
 
@@ -116,6 +115,11 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
 }
 
 }  // namespace
+
+void SealPage(unsigned char* page, int size, std::int64_t offset) {
+    const std::array<std::uint32_t, 2> checksum = ChecksumOf(page, size, offset);
+    std::memcpy(page + size - kPageChecksumBytes, checksum.data(), kPageChecksumBytes);
+}
 
 void UsePageChecksums() {
     static const bool installed = [] {

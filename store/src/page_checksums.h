@@ -14,9 +14,15 @@
 // checked: SQLite's frame checksums guard them there, and each is sealed when a
 // checkpoint writes it into the database file.
 
+#include <cstdint>
+
 namespace qrvn {
 
 inline constexpr int kPageChecksumBytes = 8;
+
+// Writes the checksum into the reserved end of page, of size bytes, found at offset in
+// the database file.
+void SealPage(unsigned char* page, int size, std::int64_t offset);
 
 // Makes the checksum layer SQLite's default file system; only the first call acts. Call
 // it before opening a connection.

@@ -1,16 +1,12 @@
 #include "sqlite_file.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <filesystem>
 #include <map>
 #include <utility>
 
+#include "file_format.h"
 #include "page_checksums.h"
 #include "sqlite_error.h"
 #include "sqlite_order_key.h"
@@ -21,34 +17,21 @@ namespace qrvn {
 
 namespace {
 
-// Marks a database file as the store's ("QRVN" in the file header's application id) and
-// its format (in the header's user version): 2 since indexes hold order keys
-// (catalog.h). A file of another format gives "Database needs repair".
-constexpr int kApplicationId = 0x5152564E;
-constexpr int kFormatVersion = 2;
-constexpr std::chrono::milliseconds kBusyTimeout = std::chrono::seconds(30);
-constexpr const char* kJournalMode = "WAL";
 constexpr std::size_t kGroupSize = 5000;
 // A page cache that can hold a large table whole (taken page by page as pages are read).
 // The file is not memory-mapped: mapping and unmapping it, and a fault per page touched,
 // cost a short-lived program such as the quick-search command more than reading the
-// few pages it needs. The schema is not trusted: whoever else may write the file cannot
-// make this program run a function with side effects from a trigger or a view.
+// few pages it needs. The log is cut back to nothing when it starts again and when the
+// last program closes (journal_size_limit 0), so that the next program to open the file
+// finds no old log to read. The schema is not trusted: whoever else may write the file
+// cannot make this program run a function with side effects from a trigger or a view.
 constexpr const char* kConnectionSettings =
-    "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; PRAGMA trusted_schema=OFF";
-
-using FileId = std::pair<std::uint64_t, std::uint64_t>;
+    "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; PRAGMA journal_size_limit=0; PRAGMA trusted_schema=OFF";
 
 // The files open in this program, so that tables in one file share its connection.
 std::map<FileId, std::weak_ptr<SqliteFile>>& OpenFiles() {
     static std::map<FileId, std::weak_ptr<SqliteFile>> files;
     return files;
-}
-
-[[noreturn]] void FailForSystemError(int error) {
-    if (error == ENOSPC || error == EDQUOT) throw StoreError(StoreCode::DiskFull);
-    if (error == ENOMEM) throw StoreError(StoreCode::InsufficientBuffers);
-    throw StoreError(StoreCode::BadFileNameOrNumber);
 }
 
 // Opens an SQLite connection on path; closes it again and throws when that fails.
@@ -78,134 +61,76 @@ private:
     sqlite3* db_;
 };
 
-void SyncPath(const std::string& path, int openFlags) {
-    const int fd = ::open(path.c_str(), openFlags);
-    if (fd < 0) FailForSystemError(errno);
-    const int rc = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (rc != 0) FailForSystemError(error);
-}
-
-void RemoveWithCompanions(const std::string& path) {
-    ::unlink(path.c_str());
-    RemoveCompanions(path);
-}
-
-void BuildEmptyStoreFile(const std::string& path) {
-    ConnectionGuard connection(OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
-    int reserved = kPageChecksumBytes;
-    const int reserving = sqlite3_file_control(connection.Get(), "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved);
-    if (reserving != SQLITE_OK) sqlite::Fail(connection.Get(), reserving);
-    const std::string setup = std::string("PRAGMA journal_mode=") + kJournalMode + "; PRAGMA application_id=" +
-                              std::to_string(kApplicationId) + "; PRAGMA user_version=" +
-                              std::to_string(kFormatVersion) + ";";
-    sqlite::Execute(connection.Get(), setup.c_str());
-    const int rc = sqlite3_close(connection.Get());
-    if (rc != SQLITE_OK) sqlite::Fail(connection.Get(), rc);
-    connection.Release();
-}
-
-// Builds an empty store file beside path, syncs it and links it into place, so that
-// path appears complete or not at all. When another program created path meanwhile,
-// its file stays. A log still beside the missing path was left by a program killed
-// before its file was deleted: it belongs to that file, and kept it would be replayed
-// into the new one, so it goes first.
-void CreateAtomically(const std::string& path) {
-    const std::string temporary = path + ".new-" + std::to_string(::getpid());
-    RemoveWithCompanions(temporary);
-    try {
-        BuildEmptyStoreFile(temporary);
-        SyncPath(temporary, O_RDONLY);
-        RemoveCompanions(path);
-        if (::link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) FailForSystemError(errno);
-        const std::string folder = std::filesystem::path(path).parent_path().string();
-        SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
-    } catch (...) {
-        RemoveWithCompanions(temporary);
-        throw;
-    }
-    RemoveWithCompanions(temporary);
-}
-
-// The number a PRAGMA that reads one number gives.
-std::int64_t PragmaNumber(sqlite3* db, const char* pragma) {
-    sqlite::Statement query(db, pragma);
-    sqlite::StatementRun run(query);
-    if (!query.Step()) throw StoreError(StoreCode::NeedsRepair);
-    return query.Number(0);
-}
-
-// Sets up a fresh connection and checks that the file is the store's, of this format,
-// its pages sealed with checksums (page_checksums.h).
+// Sets up a fresh connection, keeps the log and its index beside the file when it
+// closes, and checks that the file is the store's.
 void Configure(sqlite3* db) {
     sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
+    int persist = 1;
+    const int persisting = sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    if (persisting != SQLITE_OK) sqlite::Fail(db, persisting);
     sqlite::RegisterOrderKey(db);
     sqlite::Execute(db, kConnectionSettings);
-    if (PragmaNumber(db, "PRAGMA application_id") != kApplicationId ||
-        PragmaNumber(db, "PRAGMA user_version") != kFormatVersion) {
-        throw StoreError(StoreCode::NeedsRepair);
-    }
-    int reserved = -1;  // asks without changing it
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved) != SQLITE_OK ||
-        reserved != kPageChecksumBytes) {
-        throw StoreError(StoreCode::NeedsRepair);
-    }
+    CheckStoreFile(db);
 }
 
 bool InWalMode(sqlite3* db) {
     sqlite::Statement journalMode(db, "PRAGMA journal_mode");
     sqlite::StatementRun run(journalMode);
-    return journalMode.Step() && sqlite3_stricmp(std::string(journalMode.Text(0)).c_str(), kJournalMode) == 0;
-}
-
-FileId IdOf(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) FailForSystemError(errno);
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return journalMode.Step() && sqlite3_stricmp(std::string(journalMode.Text(0)).c_str(), "wal") == 0;
 }
 
 }  // namespace
 
-void RemoveCompanions(const std::string& path) {
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
-}
-
-std::shared_ptr<SqliteFile> SqliteFile::Open(const std::string& path) {
+std::shared_ptr<SqliteFile> SqliteFile::Open(const DatabasePath& path) {
     UsePageChecksums();
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        if (errno != ENOENT) FailForSystemError(errno);
-        CreateAtomically(path);
+    DatabaseHold hold = DatabaseHold::Take(path);
+    std::weak_ptr<SqliteFile>& entry = OpenFiles()[hold.Id()];
+    if (auto open = entry.lock()) {
+        open->holds_.push_back(std::move(hold));
+        return open;
     }
-    const FileId id = IdOf(path);
-    auto& files = OpenFiles();
-    if (auto open = files[id].lock()) return open;
-    ConnectionGuard connection(OpenConnection(path, SQLITE_OPEN_READWRITE));
+    // SQLite opens the file by the same name, refusing a symbolic link anywhere on it
+    // (database_path.h resolved the folder's): while the hold is taken, the name can only
+    // change by someone who may write the folder renaming files, which the check after
+    // the first read tells.
+    ConnectionGuard connection(OpenConnection(path.Full(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW));
     Configure(connection.Get());
-    std::shared_ptr<SqliteFile> file(new SqliteFile(connection.Get(), id.first, id.second));
+    if (!hold.StillNamed()) throw StoreError(StoreCode::BadFileNameOrNumber);
+    std::shared_ptr<SqliteFile> file(new SqliteFile(connection.Get(), std::move(hold)));
     connection.Release();
-    files[id] = file;
+    entry = file;
     return file;
 }
 
-SqliteFile::SqliteFile(sqlite3* db, std::uint64_t device, std::uint64_t inode)
+bool SqliteFile::IsOpen(const DatabasePath& path) {
+    struct stat status {};
+    if (::lstat(path.Full().c_str(), &status) != 0) return false;
+    const auto open = OpenFiles().find({static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
+    return open != OpenFiles().end() && !open->second.expired();
+}
+
+SqliteFile::SqliteFile(sqlite3* db, DatabaseHold hold)
     : db_(db),
-      device_(device),
-      inode_(inode),
       watch_(InWalMode(db) ? db : nullptr),
       begin_(db, "BEGIN"),
       beginGroup_(db, "BEGIN IMMEDIATE"),
-      commit_(db, "COMMIT") {}
+      commit_(db, "COMMIT") {
+    holds_.push_back(std::move(hold));
+}
 
 SqliteFile::~SqliteFile() {
     if (transaction_ != Transaction::None) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     // The connection closes once the statements still prepared on it are finalised.
     sqlite3_close_v2(db_);
-    OpenFiles().erase({device_, inode_});
+    OpenFiles().erase(holds_.front().Id());
+}
+
+void SqliteFile::CheckStillNamed() const {
+    if (!holds_.front().StillNamed()) throw StoreError(StoreCode::BadFileNameOrNumber);
 }
 
 void SqliteFile::Commit() {
+    const bool wrote = transaction_ == Transaction::Grouping;
     transaction_ = Transaction::None;
     try {
         commit_.Get().Run();
@@ -213,6 +138,7 @@ void SqliteFile::Commit() {
         if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    if (wrote) CheckStillNamed();
 }
 
 void SqliteFile::BeforeRead() {

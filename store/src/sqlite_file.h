@@ -2,11 +2,24 @@
 // One database file of the store, open on one SQLite connection that every table of the
 // program in that file shares.
 //
-// The file is an SQLite database marked as the store's by its application id. It is
-// kept in write-ahead-log mode: a reader never waits for a writer nor a writer for
-// readers, a commit costs one sync of the log, and a reader can tell cheaply whether
-// anything was committed (see Freshness). Every commit is synced before it returns
-// (synchronous FULL). Another program's lock is waited for up to kBusyTimeout.
+// The file is an SQLite database of the store's format (file_format.h), held by the
+// program while it is open (database_files.h). It is kept in write-ahead-log mode: a
+// reader never waits for a writer nor a writer for readers, a commit costs one sync of
+// the log, and a reader can tell cheaply whether anything was committed (see
+// Freshness). Every commit is synced before it returns (synchronous FULL). Another
+// program's lock is waited for up to kBusyTimeout.
+//
+// The log and its shared index stay beside the file for good (SQLite's persistent
+// log), made when the file was made: closing never removes them, and the log is cut
+// back to nothing when the last program that may write closes. A program that may not
+// write the file (its mode, a read-only mount) opens it read-only, as SQLite does by
+// itself: it reads through the shared index read-only (or, when no program that may
+// write has the file open, from the log directly), creates and writes no file, and
+// each of its writes fails with "Bad file mode" while reading goes on.
+//
+// Every write is followed by a check that the file's name still names the open file:
+// if the file was removed or replaced meanwhile, the write reached no file that other
+// programs read, and it fails with "Bad file name or number".
 //
 // Freshness: every operation must see what other programs committed before it began,
 // yet a read transaction per operation costs several system calls (locks, a file size
@@ -29,7 +42,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
+#include "database_files.h"
 #include "sqlite_statement.h"
 #include "wal_watch.h"
 
@@ -37,15 +53,13 @@ struct sqlite3;
 
 namespace qrvn {
 
-// Removes the files SQLite keeps beside the database file at path: the log, its shared
-// index, a journal.
-void RemoveCompanions(const std::string& path);
-
 class SqliteFile {
 public:
     // The open file at path, shared with the program's other tables in it; a missing
-    // file is created first, atomically (it appears complete or not at all).
-    static std::shared_ptr<SqliteFile> Open(const std::string& path);
+    // file is made first (database_files.h).
+    static std::shared_ptr<SqliteFile> Open(const DatabasePath& path);
+    // Whether this program has the file at path open.
+    static bool IsOpen(const DatabasePath& path);
     ~SqliteFile();
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
@@ -57,30 +71,54 @@ public:
     // From now on BeforeRead() keeps the read transaction it has (or starts next) for as
     // long as this program does not write, whatever other programs commit.
     void HoldSnapshot() { holdSnapshot_ = true; }
-    // Call before every write other than a grouped insert: commits a pending group and
-    // ends the read transaction, so the write is committed (and synced) on its own.
-    void BeforeWrite();
+    // Runs change, a write other than a grouped insert, committed (and synced) on its own:
+    // first commits a pending group and ends the read transaction; afterwards checks that
+    // the write reached the file the name holds (see above).
+    template <typename Change>
+    auto Write(Change change) -> decltype(change()) {
+        BeforeWrite();
+        if constexpr (std::is_void_v<decltype(change())>) {
+            change();
+            CheckStillNamed();
+        } else {
+            auto result = change();
+            CheckStillNamed();
+            return result;
+        }
+    }
     // Changes with every fresh read transaction and every write: rows read while it
     // stays the same are still what the file holds.
     std::uint64_t Generation() const { return generation_; }
 
-    // Grouped inserts (bulk insert mode): call BeforeGroupedInsert before and
-    // AfterGroupedInsert after each insert; the inserts are committed every
-    // kGroupSize rows and by CommitGroup (or BeforeWrite).
-    void BeforeGroupedInsert();
-    void AfterGroupedInsert();
+    // Runs insert, one insert of a group (bulk insert mode): the inserts are committed
+    // every kGroupSize rows, by CommitGroup and by a Write, each commit checked as a
+    // Write is.
+    template <typename Insert>
+    auto GroupedInsert(Insert insert) -> decltype(insert()) {
+        BeforeGroupedInsert();
+        auto result = insert();
+        AfterGroupedInsert();
+        return result;
+    }
     void CommitGroup();
 
 private:
     enum class Transaction { None, Reading, Grouping };
 
-    SqliteFile(sqlite3* db, std::uint64_t device, std::uint64_t inode);
+    SqliteFile(sqlite3* db, DatabaseHold hold);
+    void BeforeWrite();
+    void BeforeGroupedInsert();
+    void AfterGroupedInsert();
+    // "Bad file name or number" when the file's name no longer names the open file.
+    void CheckStillNamed() const;
     // Commits the open transaction; on failure rolls it back and throws.
     void Commit();
 
     sqlite3* db_;
-    std::uint64_t device_;
-    std::uint64_t inode_;
+    // The program's holds on the file: the first taken when it was opened, then one for
+    // each later open of it, all kept until it closes (closing one would end SQLite's
+    // locks on the file).
+    std::vector<DatabaseHold> holds_;
     WalWatch watch_;
     sqlite::LazyStatement begin_;
     sqlite::LazyStatement beginGroup_;

@@ -1,12 +1,13 @@
 #include "sqlite_table.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <optional>
 
 #include "catalog.h"
 #include "cursor.h"
+#include "database_files.h"
+#include "database_path.h"
 #include "records.h"
 #include "sqlite_file.h"
 #include "sqlite_ordered_rows.h"
@@ -58,27 +59,22 @@ public:
 
     void InsertRecord(const std::string& record) override {
         Row row{0, ValuesOfRecord(shape_, record)};
-        if (bulkInsert_) {
-            file_->BeforeGroupedInsert();
-        } else {
-            file_->BeforeWrite();
-        }
-        row.rowid = records_.Insert(row.values);
-        if (bulkInsert_) file_->AfterGroupedInsert();
+        const auto insert = [&] { return records_.Insert(row.values); };
+        row.rowid = bulkInsert_ ? file_->GroupedInsert(insert) : file_->Write(insert);
         cursor_.Place(row);
     }
 
     void UpdateRecord(const std::string& record) override {
         const Row row{CurrentRow(), ValuesOfRecord(shape_, record)};
-        file_->BeforeWrite();
-        if (!records_.Update(row.rowid, row.values)) throw StoreError(StoreCode::NoCurrentRecord);
+        if (!file_->Write([&] { return records_.Update(row.rowid, row.values); })) {
+            throw StoreError(StoreCode::NoCurrentRecord);
+        }
         cursor_.Place(row);
     }
 
     void DeleteRecord() override {
         const std::int64_t rowid = CurrentRow();
-        file_->BeforeWrite();
-        if (!records_.Delete(rowid)) throw StoreError(StoreCode::NoCurrentRecord);
+        if (!file_->Write([&] { return records_.Delete(rowid); })) throw StoreError(StoreCode::NoCurrentRecord);
         cursor_.LeaveGap();
     }
 
@@ -89,14 +85,12 @@ public:
 
     void CreateIndex(const std::string& indexName, bool unique, const std::vector<std::string>& columnNames) override {
         if (FindIndexNamed(indexName)) throw StoreError(StoreCode::BadFileMode);
-        file_->BeforeWrite();
-        CreateTableIndex(file_->Connection(), shape_, indexName, unique, columnNames);
+        file_->Write([&] { CreateTableIndex(file_->Connection(), shape_, indexName, unique, columnNames); });
     }
 
     void DeleteIndex(const std::string& indexName) override {
         const IndexShape index = ExistingIndex(indexName);
-        file_->BeforeWrite();
-        DropIndex(file_->Connection(), index);
+        file_->Write([&] { DropIndex(file_->Connection(), index); });
     }
 
     void HoldSnapshot() override { file_->HoldSnapshot(); }
@@ -148,36 +142,31 @@ private:
 TableShape ShapeOfTable(SqliteFile& file, const std::string& tableName, const TableDescriptor& layout) {
     file.BeforeRead();
     if (auto shape = FindTable(file.Connection(), tableName, layout)) return *shape;
-    file.BeforeWrite();
-    CreateTable(file.Connection(), tableName, layout);
+    file.Write([&] { CreateTable(file.Connection(), tableName, layout); });
     file.BeforeRead();
     if (auto shape = FindTable(file.Connection(), tableName, layout)) return *shape;
     throw StoreError(StoreCode::NeedsRepair);
-}
-
-[[noreturn]] void FailToDelete(int error) {
-    if (error == EACCES || error == EPERM || error == EROFS) throw StoreError(StoreCode::BadFileMode);
-    if (error == ENOMEM) throw StoreError(StoreCode::InsufficientBuffers);
-    throw StoreError(StoreCode::BadFileNameOrNumber);
 }
 
 }  // namespace
 
 std::unique_ptr<OpenedTable> OpenSqliteTable(const std::string& path, const std::string& tableName,
                                              const TableDescriptor& layout) {
-    std::shared_ptr<SqliteFile> file = SqliteFile::Open(path);
+    std::shared_ptr<SqliteFile> file = SqliteFile::Open(ResolveDatabasePath(path));
     TableShape shape = ShapeOfTable(*file, tableName, layout);
     return std::make_unique<SqliteTable>(std::move(file), std::move(shape));
 }
 
 bool SqliteDatabaseExists(const std::string& path) {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 void DeleteSqliteDatabase(const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) FailToDelete(errno);
-    RemoveCompanions(path);
+    const std::optional<DatabasePath> where = FindDatabasePath(path);
+    if (!where) return;
+    if (SqliteFile::IsOpen(*where)) throw StoreError(StoreCode::InUse);
+    RemoveDatabase(*where);
 }
 
 }  // namespace qrvn

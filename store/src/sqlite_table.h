@@ -15,10 +15,11 @@ namespace qrvn {
 std::unique_ptr<OpenedTable> OpenSqliteTable(const std::string& path, const std::string& tableName,
                                              const TableDescriptor& layout);
 
-// Whether an ordinary file is at path.
+// Whether an ordinary file is at path (not a symbolic link).
 bool SqliteDatabaseExists(const std::string& path);
 
-// Removes the database file at path and the files SQLite keeps beside it.
+// Removes the database file at path and the files SQLite keeps beside it, unless a
+// program, this one included, has it open ("Database in use by another program").
 void DeleteSqliteDatabase(const std::string& path);
 
 }  // namespace qrvn

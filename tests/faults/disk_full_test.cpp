@@ -1,7 +1,8 @@
 // A disk that fills up (a small tmpfs, see small_disk.h) during a build and during
 // edits in the window: the program ends with "Disk full" and exit status 1, and the
 // file opens afterwards, the disk still full, with everything done before: the first
-// rows of the import, or every edit the window showed done.
+// rows of the import, or every edit the window showed done. On a full disk QRVS still
+// searches.
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,17 @@ TEST_F(DiskFull, DuringEditsTheWindowEndsWithDiskFullKeepingEveryEditItShowedDon
     EXPECT_EQ(full.indexes, 3);
     EXPECT_EQ(full.indexProblem, "");
     EXPECT_EQ(Sorted(full.records), Sorted(acknowledged));
+}
+
+TEST_F(DiskFull, QrvsSearchesOnAFullDisk) {
+    SmallDisk disk(8 << 20);
+    ASSERT_EQ(disk.Failure(), "");
+    CopyProgram("QRVS", disk.Path());  // it looks for the database beside itself
+    MakeZipDatabase(disk / DatabaseFileName, StartRows);
+    ASSERT_TRUE(disk.FillLeaving(0));
+    const ProcessResult run = RunProcess(disk / "QRVS", {"Saint Joseph, MI"}, disk.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("49085"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // QRVS run again and again while another program adds, updates and deletes rows
 // through the store: no run fails, every listed row is one that the file held whole at
 // some moment (never fields of two versions), and every listing is in STATE index order
-// with no zip code twice (the writer never lets two rows share one).
+// with no zip code twice (the writer never lets two rows share one). And the generator
+// refusing to build the database again while a window has it open.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -18,6 +19,8 @@
 #include "store/store.h"
 #include "store/zip_table.h"
 #include "tests/faults/fault_seed.h"
+#include "tests/faults/qrvn_driver.h"
+#include "tests/faults/shipped_files.h"
 #include "tests/faults/table_check.h"
 #include "tests/support/fixture.h"
 #include "tests/support/support.h"
@@ -163,6 +166,31 @@ TEST(TwoPrograms, QrvsListsConsistentlyWhileAnotherProgramEdits) {
     std::cout << runs << " QRVS runs listed " << listed << " rows while the writer made " << (got > 0 ? count : "?")
               << " edits" << std::endl;
     EXPECT_GT(runs, 10);
+}
+
+TEST(TwoPrograms, TheGeneratorRefusesWhileAWindowHasTheDatabaseOpenAndTheWindowsEditsStay) {
+    ScratchDir dir;
+    CopyGenerator(dir.Path());
+    CopyProgram("QRVN", dir.Path());
+    const std::vector<std::string> rows = {"00501|NY|HOLTSVILLE|631", "49085|MI|SAINT JOSEPH|269"};
+    MakeZipDatabase(dir / DatabaseFileName, rows);
+    QrvnDriver qrvn(dir.Path(), dir / "QRVN");
+    ASSERT_TRUE(qrvn.Started()) << qrvn.Screen();
+
+    const ProcessResult generator = RunProcess(dir / "QRVNGEN", {}, dir.Path(), "YES\n", 2min);
+    EXPECT_EQ(generator.exitCode, 1);
+    EXPECT_EQ(generator.err, "Database in use by another program\n");
+    const TypedRow added{"STAYS", "MI", "49999", "269"};
+    ASSERT_TRUE(qrvn.ClearAndType(added)) << qrvn.Screen();
+    qrvn.Add();
+    EXPECT_EQ(qrvn.ShownCount(), 3) << qrvn.Screen();
+    qrvn.Kill();
+
+    const TableContents left = ReadTable(dir / DatabaseFileName);
+    ASSERT_EQ(left.failure, "");
+    EXPECT_EQ(left.indexes, 3);
+    EXPECT_EQ(left.indexProblem, "");
+    EXPECT_EQ(Sorted(left.records), Sorted({Record(rows[0]), Record(rows[1]), added.Record()}));
 }
 
 }  // namespace

@@ -127,7 +127,8 @@ TEST_F(InstalledTreeTest, SharedFolderKeepsTheDatabaseWritableForItsGroup) {
 
         fs::remove(database);
         EXPECT_EQ(RunProcess(programs / "QRVNGEN", {}, programs, "YES\n", 2min).exitCode, 0);
-        EXPECT_FALSE(GroupWritable(database));
+        // The store itself makes a new file group-writable in a set-group-id folder.
+        EXPECT_EQ(GroupWritable(database), shared);
         // Without a terminal QRVN ends at once; the command around it still runs.
         EXPECT_EQ(RunProcess(Command("qrvn"), {}, Elsewhere()).exitCode, 1);
         EXPECT_EQ(GroupWritable(database), shared);

@@ -49,6 +49,7 @@ public:
     void Kill();
     // Waits for the child: true when it ended by returning from work.
     bool Wait();
+    int Pid() const { return pid_; }
 
 private:
     int pid_ = -1;

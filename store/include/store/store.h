@@ -15,13 +15,21 @@
 //   damaged, truncated, empty or foreign database file ...... "Database needs repair"
 //   memory exhausted ........................................ "Insufficient ISAM buffers"
 //   disk full (or the file size limit reached) .............. "Disk full"
+//   DeleteDatabase while a program, this one included, has
+//   the database open (nothing is removed) .................. "Database in use by another program"
 // and, where no message of the table names the situation, the nearest one:
 //   a file that cannot be created or opened (its folder is
-//   missing, no permission) ................................. "Bad file name or number"
-//   the file or its folder write-protected; another program
-//   holding the file locked for longer than 30 seconds;
-//   CreateIndex with the name of an existing index; a unique
-//   index refusing a key .................................... "Bad file mode"
+//   missing, no permission); something other than an ordinary
+//   file at its name (a symbolic link, a folder) ............ "Bad file name or number"
+//   a write (Insert/Update/DeleteRecord, Create/DeleteIndex,
+//   OpenTable creating the table) after the database file was
+//   removed or another file put at its name: the write reached
+//   no file that other programs read ........................ "Bad file name or number"
+//   a write by a program that may not write the file (its mode
+//   or its folder's, a read-only mount): the table stays open
+//   for reading; another program holding the file locked for
+//   longer than 30 seconds; CreateIndex with the name of an
+//   existing index; a unique index refusing a key ........... "Bad file mode"
 //   SeekGreaterOrEqual with no keys or more keys than the
 //   index has columns; CreateIndex with no columns or a name
 //   that matches no described column ........................ "Type mismatch"
@@ -39,7 +47,13 @@
 // was either before or after another program's change, never half of it, and sees
 // every change that another program finished before the operation began (unless the
 // program holds a snapshot, HoldSnapshot below). A program waits up to 30 seconds for
-// another program's brief lock.
+// another program's brief lock. A program that only reads never makes a writer wait
+// longer than one of its operations, not even while it holds a snapshot.
+//
+// Users: whoever may read the file may open it; a program that may not write it opens
+// it for reading only, creates and writes no file, and each of its writes fails with
+// "Bad file mode". The store never follows a symbolic link at the file's name or at the
+// names of the files it keeps beside it.
 //
 // Choices this store makes where the interface leaves them open:
 //   - After OpenTable the null index (storage order) is current and no record is current;
@@ -49,6 +63,13 @@
 //   - InsertRecord and UpdateRecord leave the record just written current, at its place
 //     in the current index's order, with both flags clear.
 //   - MoveFirst and MoveLast on an empty table set AtEnd and leave AtBeginning clear.
+//   - A new database file, and the files the store keeps beside it (made with it, kept
+//     as long as it is there, so that nobody who opens it later has to create a file),
+//     get mode 0644, or 0664 and the folder's group when the folder is set-group-id,
+//     whatever the creating program's umask.
+//   - DeleteDatabase refuses while any program has the database open, so that no
+//     program is left working on a removed file; a program that opens the database
+//     while it is removed waits and opens the file its name holds afterwards.
 
 #include <cstdint>
 #include <memory>
@@ -64,12 +85,15 @@ namespace qrvn {
 
 using TableHandle = int;
 
-// Whether the database named fileName is there to open: an ordinary file at that path.
-// Never throws; anything that keeps the answer from being yes gives false.
+// Whether the database named fileName is there to open: an ordinary file at that path
+// (not a symbolic link). Never throws; anything that keeps the answer from being yes
+// gives false.
 bool DatabaseExists(const std::string& fileName);
 
 // Removes the database named fileName, with everything the store keeps beside it. A
-// database that is not there is no failure.
+// database that is not there is no failure. While any program (this one included) has
+// the database open it removes nothing and fails with "Database in use by another
+// program".
 void DeleteDatabase(const std::string& fileName);
 
 // Where the database named fileName lives, for messages: the path as given.

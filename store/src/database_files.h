@@ -1,0 +1,67 @@
+#pragma once
+// Making, holding and removing the files of a database (database_path.h) in its folder.
+//
+// Making: a new database appears complete or not at all. Its bytes (file_format.h) go
+// into a file made with O_EXCL under a random name beside it, are synced, get their
+// final mode and group, and the file is then linked at the database's name. Its side
+// files are made just before, empty, with O_EXCL, the same owner, group and mode; SQLite
+// keeps them (the store never lets it remove them), so that nobody who opens the
+// database later has to create a file in the folder: a user who may only read can read,
+// and a folder that only its owner can write serves every user the files let in.
+// Side files left beside a missing database belonged to a database removed before; they
+// are removed first, since SQLite would replay an old log into the new file.
+//
+// Modes of new files: 0644 (the creator edits, everyone reads), or 0664 with the
+// folder's group when the folder is set-group-id (the group edits too), set on the open
+// files whatever the caller's umask.
+//
+// Holding: a program that opens a database holds the file open (read-only, never through
+// a symbolic link) under a shared flock lock until it closes it. Removing takes the
+// exclusive lock first, so it refuses while any program holds the database, and a
+// program that opens the database while it is being removed waits for the removal, sees
+// the name gone or taken by another file, and opens what the name holds then.
+//
+// Making and removing hold the folder's own flock lock while they change names there,
+// so that two programs never make or remove a database in one folder at once.
+//
+// Failures:
+//   the folder cannot be opened, or a file not made in it (no
+//   permission; the folder missing) ........................... "Bad file name or number"
+//   the disk full while making .................................. "Disk full"
+//   something other than an ordinary file at the database's
+//   name (a symbolic link, a folder) when it is opened .......... "Bad file name or number"
+//   a lock held by another program for longer than kBusyTimeout  "Bad file mode"
+//   removing refused by the folder's or the file's permissions .. "Bad file mode"
+//   removing while a program holds the database ................. "Database in use by another program"
+
+#include "database_path.h"
+#include "file_system.h"
+
+namespace qrvn {
+
+class DatabaseHold {
+public:
+    // Holds the database at path, making it first when it is missing.
+    static DatabaseHold Take(const DatabasePath& path);
+
+    FileId Id() const { return id_; }
+    // Whether the database's name still names the held file: false once it has been
+    // removed or another file put in its place.
+    bool StillNamed() const;
+
+private:
+    DatabaseHold(DatabasePath path, FileDescriptor file, FileId id)
+        : path_(std::move(path)), file_(std::move(file)), id_(id) {}
+    DatabasePath path_;
+    FileDescriptor file_;
+    FileId id_;
+};
+
+// Removes the database at path and its side files; nothing when none is there (side
+// files left from an earlier database are removed all the same). Refuses with "Database
+// in use by another program", leaving every file as it was, while a program holds the
+// database. The caller makes sure that this program holds none of it: closing a file of a
+// database this program has open would end the locks SQLite holds on it.
+void RemoveDatabase(const DatabasePath& path);
+
+}  // namespace qrvn

@@ -1,0 +1,20 @@
+#pragma once
+// What makes an SQLite file a store file: the application id "QRVN" in its header, the
+// format version in the header's user version (2: indexes on order-key columns,
+// catalog.h), kPageChecksumBytes reserved at the end of every page for its checksum
+// (page_checksums.h), and write-ahead-log mode.
+
+#include <string>
+
+struct sqlite3;
+
+namespace qrvn {
+
+// The bytes of a new, empty store file (no table yet), its pages sealed.
+std::string EmptyStoreImage();
+
+// Checks that the file open on db is a store file of this format: "Database needs
+// repair" otherwise (a foreign SQLite file, a file of an earlier format).
+void CheckStoreFile(sqlite3* db);
+
+}  // namespace qrvn

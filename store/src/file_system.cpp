@@ -1,0 +1,62 @@
+#include "file_system.h"
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "store/store_error.h"
+
+namespace qrvn {
+
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileId IdOf(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) FailToOpen(errno);
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool LockNow(int fd, int operation) {
+    while (::flock(fd, operation | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return false;
+        if (errno != EINTR) FailToOpen(errno);
+    }
+    return true;
+}
+
+bool LockWithin(int fd, int operation) {
+    const auto deadline = std::chrono::steady_clock::now() + kBusyTimeout;
+    auto pause = std::chrono::microseconds(100);
+    while (!LockNow(fd, operation)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(20000));
+    }
+    return true;
+}
+
+void FailToOpen(int error) {
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) throw StoreError(StoreCode::DiskFull);
+    if (error == ENOMEM) throw StoreError(StoreCode::InsufficientBuffers);
+    throw StoreError(StoreCode::BadFileNameOrNumber);
+}
+
+void FailToChange(int error) {
+    if (error == EACCES || error == EPERM || error == EROFS) throw StoreError(StoreCode::BadFileMode);
+    FailToOpen(error);
+}
+
+}  // namespace qrvn
