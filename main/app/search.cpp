@@ -1,11 +1,14 @@
 // Quick Search, the zip code search and the area code search.
 
+#include <algorithm>
 #include <optional>
 
 #include "app/commands.h"
 #include "app/program_state.h"
 #include "app/quick_search_text.h"
 #include "app/record_buffer.h"
+#include "search_text/alternatives.h"
+#include "search_text/row_match.h"
 
 namespace qrvn::app {
 
@@ -35,13 +38,35 @@ bool SeekAndRead(const std::string& indexName, const std::vector<std::string>& k
     return true;
 }
 
+// Seeks key in the state index and reads what it lands on. True when that is one of
+// key's rows: its state is the state typed (not merely the state the seek cuts it to)
+// and its city begins with the city typed.
+bool SeekFindsItsRows(const search_text::CityAndState& key) {
+    using search_text::FieldMatches;
+    using search_text::Match;
+    return SeekAndRead("State", {key.state, key.city}) &&
+           FieldMatches(RecordBuffer.Get(ZipField::State), key.state, Match::Equals) &&
+           FieldMatches(RecordBuffer.Get(ZipField::City), key.city, Match::BeginsWith);
+}
+
 }  // namespace
 
+// The text as typed lands where it always has whenever it finds its rows. Only where it
+// finds none are its forgiving readings tried ("Georgia" as GA, "St. Louis" as SAINT
+// LOUIS); the first that finds its rows is shown, and when none does the search lands,
+// as always, where the text as typed took it.
 void QuickSearch() {
     const std::optional<std::string> typed = AskFor(QuickSearchPrompt);
     if (!typed) return;
-    const StateAndCity key = ReadQuickSearch(*typed);
-    SeekAndRead("State", {key.state, key.city});
+    const search_text::CityAndState key = ReadQuickSearch(*typed);
+    const ZipCodeRecord bufferBefore = RecordBuffer;
+    if (!SeekFindsItsRows(key)) {
+        const std::vector<search_text::CityAndState> alternatives = search_text::ForgivingAlternatives(key);
+        if (std::none_of(alternatives.begin(), alternatives.end(), SeekFindsItsRows)) {
+            RecordBuffer = bufferBefore;
+            SeekAndRead("State", {key.state, key.city});
+        }
+    }
     ShowRecord();
 }
 

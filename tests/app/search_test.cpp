@@ -54,7 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"mnuSearchQuick", "Michigan", Albion, Algonac},
                       SearchCase{"mnuSearchQuick", "Nebraska", NewYork, AthensOh},
                       SearchCase{"mnuSearchQuick", " ,ak", Anchorage, AthensAl},
-                      SearchCase{"mnuSearchQuick", "WY", NewYork, "|||"}));
+                      SearchCase{"mnuSearchQuick", "WY", NewYork, "|||"},
+                      // Forgiving search text, tried only where the text as typed finds
+                      // none of its rows: a state's name or abbreviation for its code,
+                      // St. for SAINT, accented letters (Latin-1) as plain ones.
+                      SearchCase{"mnuSearchQuick", "St. Joseph, Mich.", SaintJoseph, NewYork},
+                      SearchCase{"mnuSearchQuick", "anchorage, alaska", Anchorage, AthensAl},
+                      SearchCase{"mnuSearchQuick", "Alaska", Anchorage, AthensAl},
+                      SearchCase{"mnuSearchQuick", "anch\xF6rage, ak", Anchorage, AthensAl},
+                      // No reading finds its rows: where the text as typed lands.
+                      SearchCase{"mnuSearchQuick", "St. Nowhere, Mich.", NewYork, AthensOh},
+                      SearchCase{"mnuSearchQuick", "St. X, Wyoming", NewYork, "|||"}));
 
 INSTANTIATE_TEST_SUITE_P(ZipCodeSearch, SeekingSearchTest,
                          ::testing::Values(SearchCase{"mnuSearchZipCode", "45701", AthensOh, Algonac},

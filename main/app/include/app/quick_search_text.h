@@ -3,16 +3,14 @@
 
 #include <string>
 
+#include "search_text/alternatives.h"
+
 namespace qrvn::app {
 
-struct StateAndCity {
-    std::string state;
-    std::string city;
-};
-
 // Split at the first comma: the city is what stands before it and the state what stands
-// after it, each put in capitals and stripped of blanks at both ends. Without a comma
-// the whole text, untouched, is the state and the city is empty.
-StateAndCity ReadQuickSearch(const std::string& typed);
+// after it, each put in capitals (Capitals of search_text/letters.h) and stripped of
+// blanks at both ends. Without a comma the whole text, untouched, is the state and the
+// city is empty.
+search_text::CityAndState ReadQuickSearch(const std::string& typed);
 
 }  // namespace qrvn::app

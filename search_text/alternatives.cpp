@@ -1,0 +1,47 @@
+#include "search_text/alternatives.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "search_text/city_forms.h"
+#include "search_text/letters.h"
+#include "search_text/state_names.h"
+
+namespace qrvn::search_text {
+
+namespace {
+
+void AddOnce(std::vector<std::string>& texts, std::string text) {
+    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(std::move(text));
+}
+
+std::vector<std::string> StateReadings(const std::string& state) {
+    std::vector<std::string> readings{state};
+    if (const std::optional<std::string> code = StateCodeOf(state)) AddOnce(readings, *code);
+    return readings;
+}
+
+std::vector<std::string> CityReadings(const std::string& city) {
+    std::vector<std::string> readings{city};
+    AddOnce(readings, PlainLetters(city));
+    const std::vector<std::string> spelledAs = readings;
+    for (const std::string& spelling : spelledAs) {
+        for (std::string other : OtherCitySpellings(spelling)) AddOnce(readings, std::move(other));
+    }
+    return readings;
+}
+
+}  // namespace
+
+std::vector<CityAndState> ForgivingAlternatives(const CityAndState& typed) {
+    std::vector<CityAndState> alternatives;
+    for (const std::string& state : StateReadings(typed.state)) {
+        for (const std::string& city : CityReadings(typed.city)) {
+            CityAndState reading{city, state};
+            if (reading != typed) alternatives.push_back(std::move(reading));
+        }
+    }
+    return alternatives;
+}
+
+}  // namespace qrvn::search_text
