@@ -18,11 +18,8 @@ namespace {
 
 constexpr TableHandle GeneratorHandle = 2;
 
-// Installed: the database in the installation's state folder, the import files in its
-// data folder; in a ready folder both in the current folder.
-std::string DatabasePath() {
-    return (site::ThisInstallation().DatabaseFolder(site::ReadyDatabase::InCurrentFolder) / DatabaseFileName).string();
-}
+// Installed: the import files in the installation's data folder; in a ready folder in
+// the current folder.
 std::string ImportFilePath(int number) {
     return (site::ThisInstallation().ImportFolder() / ImportFileName(number)).string();
 }
@@ -126,6 +123,10 @@ void BuildDatabase(Console& console) {
 }
 
 }  // namespace
+
+std::string DatabasePath() {
+    return (site::ThisInstallation().DatabaseFolder(site::ReadyDatabase::InCurrentFolder) / DatabaseFileName).string();
+}
 
 void RunGenerator(Console& console) {
     if (ConfirmRun(console)) BuildDatabase(console);

@@ -1,15 +1,48 @@
 // QRVNGEN: builds the zip code database QRVN.DBZ from the import files QRVN1.DAT to
-// QRVN5.DAT, in the current directory or, installed, in the installation's folders. Exit status 0 when the run ends by itself,
-// 1 on a failure, whose message goes to standard error.
+// QRVN5.DAT, in the current directory or, installed, in the installation's folders.
+// Exit status 0 when the run ends by itself, 1 on a failure, whose message goes to
+// standard error after the program's name (and, for a failure of the database, its
+// place). --help and --version answer without asking or building anything
+// (cmdline/command_line.h).
 
 #include <exception>
-#include <iostream>
+#include <string>
+#include <vector>
 
+#include "cmdline/command_line.h"
+#include "cmdline/program_messages.h"
 #include "gen/build_run.h"
 #include "gen/console.h"
 #include "store/store.h"
 
-int main() {
+namespace {
+
+constexpr const char* ProgramName = "qrvngen";
+
+const qrvn::cmdline::ProgramText Program{
+    ProgramName,
+    "Usage: qrvngen [OPTION]\n",
+    "Usage: qrvngen [OPTION]\n"
+    "Build the Quorvane database QRVN.DBZ from the import files QRVN1.DAT to\n"
+    "QRVN5.DAT, once YES has been typed: installed, in the installation's folders,\n"
+    "else in the current folder. An existing database is deleted first, with every\n"
+    "correction made to it since it was built.\n"
+    "\n"
+    "  --help       show this help and end\n"
+    "  --version    show the version and end\n"
+    "\n"
+    "Exit status: 0 the run ended by itself (built, declined or stopped), 1 a failure\n"
+    "(said on standard error).\n"
+    "\n"
+    "Example, unattended:\n"
+    "  echo YES | qrvngen\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const qrvn::cmdline::CommandLine commandLine = qrvn::cmdline::ReadCommandLine(
+        Program, qrvn::cmdline::StandardOptions, std::vector<std::string>(argv + 1, argv + argc), qrvn::cmdline::Words::Refused);
+    if (commandLine.endWith) return *commandLine.endWith;
     qrvn::Console console;
     try {
         qrvn::RunGenerator(console);
@@ -17,7 +50,6 @@ int main() {
     } catch (const std::exception& failure) {
         console.Flush();
         qrvn::CloseAll();
-        std::cerr << failure.what() << std::endl;
-        return 1;
+        return qrvn::cmdline::ReportEndingFailure(ProgramName, failure, qrvn::DatabasePath);
     }
 }

@@ -1,6 +1,10 @@
 #include "quick/command_text.h"
 
+#include "search_text/letters.h"
+
 namespace qrvn::quick {
+
+using search_text::TrimBlanks;
 
 std::optional<std::vector<std::string>> StoredArguments(const std::vector<std::string>& arguments,
                                                         term::Charset charset) {
@@ -11,12 +15,6 @@ std::optional<std::vector<std::string>> StoredArguments(const std::vector<std::s
         stored.push_back(std::move(*text));
     }
     return stored;
-}
-
-std::string TrimBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string CommandText(const std::vector<std::string>& arguments) {

@@ -1,34 +1,27 @@
-// QRVS: lists the zip codes of a city in a state, e.g. "QRVS Saint Joseph, MI".
-// Exit status 0 on every way out of its own; 1 after a failure of the store or of the
-// installation's layout file, whose message goes to standard error, and when the search
-// text holds a character that the zip code table cannot hold (beyond Latin-1), which is
-// said on standard error.
+// QRVS: lists rows of the zip code table, e.g. "QRVS Saint Joseph, MI" or
+// "qrvs --zip 49085". Its command line and exit statuses: quick/qrvs_options.h and
+// quick/quick_search.h.
 
-#include <cstdio>
-#include <exception>
-#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "quick/command_text.h"
+#include "cmdline/command_line.h"
+#include "quick/qrvs_options.h"
 #include "quick/quick_search.h"
-#include "store/store.h"
 #include "term/text_screen.h"
 
 int main(int argc, char** argv) {
     using namespace qrvn;
-    const std::unique_ptr<term::TextScreen> screen = term::OpenTextScreen(term::Keyboard::ControllingTerminal);
-    const std::optional<std::vector<std::string>> arguments =
-        quick::StoredArguments({argv + 1, argv + argc}, term::LocaleCharset());
-    if (!arguments) {
-        std::fputs("The search text holds a character beyond Latin-1, which the zip code table cannot hold.\n", stderr);
-        return 1;
-    }
+    const cmdline::CommandLine commandLine = cmdline::ReadCommandLine(
+        quick::QrvsProgram, quick::QrvsOptions(), std::vector<std::string>(argv + 1, argv + argc), cmdline::Words::Taken);
+    if (commandLine.endWith) return *commandLine.endWith;
+    quick::Request request;
     try {
-        quick::QuickSearch(quick::CommandText(*arguments), *screen);
-    } catch (const std::exception& failure) {  // the store's, or the layout file's
-        CloseAll();
-        screen->Flush();
-        std::fprintf(stderr, "%s\n", failure.what());
-        return 1;
+        request = quick::ReadRequest(commandLine.options);
+    } catch (const cmdline::UsageError& error) {
+        return cmdline::AnswerUsageError(quick::QrvsProgram, error);
     }
-    return 0;
+    const std::unique_ptr<term::TextScreen> screen = term::OpenTextScreen(term::Keyboard::ControllingTerminal);
+    return quick::RunQuickSearch(request, *screen);
 }

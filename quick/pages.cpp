@@ -15,12 +15,12 @@ std::string Fit(std::string text, std::size_t width) {
 
 }  // namespace
 
-void ShowPageTop(term::TextScreen& screen, const SearchText& search) {
+void ShowPageTop(term::TextScreen& screen, std::string_view searchLine) {
     screen.ClearScreen();
     screen.WriteLine(Banner);
     screen.WriteLine();
     screen.WriteLine();
-    screen.WriteLine(search.city + ", " + search.state);
+    screen.WriteLine(searchLine);
     screen.WriteLine();
 }
 
@@ -29,8 +29,8 @@ void ShowColumnHeader(term::TextScreen& screen) {
     screen.WriteLine();
 }
 
-void ShowPageHeader(term::TextScreen& screen, const SearchText& search) {
-    ShowPageTop(screen, search);
+void ShowPageHeader(term::TextScreen& screen, std::string_view searchLine) {
+    ShowPageTop(screen, searchLine);
     ShowColumnHeader(screen);
 }
 

@@ -1,7 +1,11 @@
 #include "quick/quick_search.h"
 
+#include <algorithm>
+
+#include "cmdline/program_messages.h"
 #include "quick/command_text.h"
 #include "quick/pages.h"
+#include "quick/text_rows.h"
 #include "site/layout.h"
 #include "store/store.h"
 #include "store/zip_table.h"
@@ -11,6 +15,15 @@ namespace qrvn::quick {
 namespace {
 
 constexpr TableHandle QuickHandle = 1;
+constexpr int Found = 0;
+constexpr int NotFound = 1;
+constexpr int Failed = 1;
+
+int ReportNoRowCanHoldIt() {
+    cmdline::ReportFailure(QrvsProgram.name, "",
+                           "the search text holds a character beyond Latin-1, which the zip code table cannot hold");
+    return Failed;
+}
 
 void ShowMissingDatabase(term::TextScreen& screen, const std::string& databasePath) {
     screen.SoundBell();
@@ -20,65 +33,76 @@ void ShowMissingDatabase(term::TextScreen& screen, const std::string& databasePa
     screen.WriteLine();
 }
 
-// Lists the rows from the current position for as long as their city begins with the
-// search city (compared in the store's text order), whatever their state. A full page
-// waits for a key and starts a new page. Off a terminal the listing is one long page:
-// no prompt, no wait and no header after the first.
-void ListMatches(term::TextScreen& screen, const SearchText& search) {
-    const std::size_t matchLength = search.city.size();
-    int lineCounter = HeaderLastRow;
-    ZipCodeRecord record;
-    while (!AtEnd(QuickHandle)) {
-        ReadRecord(QuickHandle, record.Bytes());
-        const std::string city = record.Get(ZipField::City);
-        if (TextCompare(std::string_view(city).substr(0, matchLength), search.city) != 0) {
-            ShowNoMoreMatches(screen);
-            break;
-        }
-        ShowRow(screen, record);
-        if (++lineCounter >= ListingLastRow) {
-            if (screen.IsTerminal()) {
-                ShowPrompt(screen);
-                screen.WaitForKeyPress();
-                ShowPageHeader(screen, search);
-            }
-            lineCounter = HeaderLastRow;
-        }
-        MoveNext(QuickHandle);
-    }
-}
-
-}  // namespace
-
-void QuickSearch(const std::string& commandText, term::TextScreen& screen) {
-    if (commandText.find('?') != std::string::npos) {
-        ShowUsage(screen);
-        return;
-    }
-    // Installed: the state folder of the installation; in a ready folder: beside the
-    // program's own file.
-    const std::string databasePath =
-        (site::ThisInstallation().DatabaseFolder(site::ReadyDatabase::BesideProgram) / DatabaseFileName).string();
-    if (!DatabaseExists(databasePath)) {
-        ShowMissingDatabase(screen, databasePath);
-        return;
-    }
+void OpenQuickTable(const std::string& databasePath) {
     OpenTable(databasePath, "Qorvinfo", QuickHandle, ZipTableDescriptor());
     // The listing shows the table as it stands now, whatever another program changes
     // while it runs: no row twice, none torn between two versions.
     HoldSnapshot(QuickHandle);
-    const std::optional<SearchText> search = ParseSearchText(commandText);
+}
+
+// "QRVS city name, state": the order of its checks is its own ("?" first, then the
+// database file, then the comma).
+int QuickSearch(const std::vector<std::string>& words, const std::string& databasePath, term::TextScreen& screen) {
+    if (std::any_of(words.begin(), words.end(), [](const std::string& word) { return word.find('?') != std::string::npos; })) {
+        ShowUsage(screen);
+        return Found;
+    }
+    const std::optional<std::vector<std::string>> stored = StoredArguments(words, term::LocaleCharset());
+    if (!stored) return ReportNoRowCanHoldIt();
+    if (!DatabaseExists(databasePath)) {
+        ShowMissingDatabase(screen, databasePath);
+        return Found;
+    }
+    OpenQuickTable(databasePath);
+    const std::optional<SearchText> search = ParseSearchText(CommandText(*stored));
     if (!search) {
         ShowUsage(screen);
         CloseAll();
-        return;
+        return Found;
     }
-    ShowPageTop(screen, *search);
-    SetIndex(QuickHandle, "State");
-    SeekGreaterOrEqual(QuickHandle, {search->state, search->city});
-    ShowColumnHeader(screen);
-    ListMatches(screen, *search);
+    Criteria criteria;
+    criteria.city = search->city;
+    criteria.state = search->state;
+    TextRows writer(screen, search->city + ", " + search->state);
+    ListRows(QuickHandle, criteria, writer);
     CloseAll();
+    return Found;
+}
+
+int Lookup(const Request& request, const std::string& databasePath, term::TextScreen& screen) {
+    const std::optional<Criteria> criteria = CriteriaOf(request, term::LocaleCharset());
+    if (!criteria) return ReportNoRowCanHoldIt();
+    if (!DatabaseExists(databasePath)) {
+        cmdline::ReportFailure(QrvsProgram.name, "", databasePath + " can not be located.");
+        return Failed;
+    }
+    OpenQuickTable(databasePath);
+    const std::unique_ptr<RowWriter> writer = MakeRowWriter(request.format, screen, SearchLineOf(*criteria));
+    const std::size_t listed = ListRows(QuickHandle, *criteria, *writer);
+    CloseAll();
+    return listed > 0 ? Found : NotFound;
+}
+
+}  // namespace
+
+int RunQuickSearch(const Request& request, term::TextScreen& screen) {
+    std::string databasePath;
+    int status = Failed;
+    try {
+        // Installed: the state folder of the installation; in a ready folder: beside the
+        // program's own file.
+        databasePath =
+            (site::ThisInstallation().DatabaseFolder(site::ReadyDatabase::BesideProgram) / DatabaseFileName).string();
+        status = request.withOptions ? Lookup(request, databasePath, screen) : QuickSearch(request.words, databasePath, screen);
+    } catch (const cmdline::UsageError& error) {
+        return cmdline::AnswerUsageError(QrvsProgram, error);
+    } catch (const std::exception& failure) {  // the store's, or the layout file's
+        CloseAll();
+        screen.Flush();
+        return cmdline::ReportEndingFailure(QrvsProgram.name, failure, [&databasePath] { return databasePath; });
+    }
+    screen.Flush();
+    return cmdline::FinishStandardOutput(QrvsProgram.name, screen.WriteError()) ? status : Failed;
 }
 
 }  // namespace qrvn::quick

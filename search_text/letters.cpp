@@ -29,18 +29,6 @@ std::string SmallOf(std::string text) {
 
 }  // namespace
 
-std::string Capitals(std::string text) {
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 'a' && byte <= 'z') {
-            c = static_cast<char>(byte - ('a' - 'A'));
-        } else if (IsSmallLatin1(byte)) {
-            c = static_cast<char>(byte - SmallToCapital);
-        }
-    }
-    return text;
-}
-
 std::string TrimBlanks(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "search_text/letters.h"
+#include "term/text_edge.h"
 
 namespace qrvn::search_text {
 
@@ -78,7 +79,7 @@ constexpr StateName StateNames[] = {
 // anything else.
 std::optional<std::string> Spelling(std::string_view text) {
     std::string spelling;
-    for (const char c : Capitals(PlainLetters(text))) {
+    for (const char c : term::Capitals(PlainLetters(text))) {
         if (c == '.' || c == ' ') continue;
         if (c < 'A' || c > 'Z') return std::nullopt;
         spelling += c;

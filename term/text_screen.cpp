@@ -38,7 +38,10 @@ void TextScreen::Flush() {
     while (written < output_.size()) {
         const ssize_t n = write(STDOUT_FILENO, output_.data() + written, output_.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            if (writeError_ == 0) writeError_ = n < 0 ? errno : EIO;
+            break;
+        }
         written += static_cast<std::size_t>(n);
     }
     output_.clear();

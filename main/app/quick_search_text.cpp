@@ -1,11 +1,12 @@
 #include "app/quick_search_text.h"
 
 #include "search_text/letters.h"
+#include "term/text_edge.h"
 
 namespace qrvn::app {
 
-using search_text::Capitals;
 using search_text::TrimBlanks;
+using term::Capitals;
 
 search_text::CityAndState ReadQuickSearch(const std::string& typed) {
     const std::size_t comma = typed.find(',');

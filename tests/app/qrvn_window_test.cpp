@@ -99,9 +99,9 @@ TEST_F(QrvnWindowTest, AnUnhandledFailureEndsWithItsMessage) {
     };
     const std::vector<Case> cases = {
         {"damaged file", [](const std::filesystem::path& file) { std::ofstream(file) << "not a database\n"; },
-         "Database needs repair"},
+         "qrvn: QRVN.DBZ: Database needs repair"},
         {"no ZIP index", [](const std::filesystem::path& file) { MakeZipDatabase(file, Rows, false); },
-         "Index not found"},
+         "qrvn: QRVN.DBZ: Index not found"},
     };
     for (const Case& tested : cases) {
         SCOPED_TRACE(tested.name);

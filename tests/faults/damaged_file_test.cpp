@@ -31,7 +31,6 @@ constexpr int FixtureRows = 3000;
 // An empty city and state: the listing runs through the whole STATE index, reading
 // every record, so that damage anywhere in the table or that index is met.
 const std::string WholeListing = ",";
-const std::string NeedsRepair = "Database needs repair\n";
 
 // The first rows of the real zip code table, "ZIP|ST|CITY|AC" each.
 std::vector<std::string> RealRows(int count) {
@@ -63,6 +62,11 @@ protected:
         return RunProcess(dir / "QRVS", {WholeListing}, dir.Path(), "", 20s);
     }
 
+    // What QRVS says of a damaged file: the store's message after its name and the path.
+    std::string NeedsRepair() const {
+        return "qrvs: " + (fs::canonical(dir.Path()) / DatabaseFileName).string() + ": Database needs repair\n";
+    }
+
     ScratchDir dir;
 };
 
@@ -89,7 +93,7 @@ TEST_F(DamagedFile, ForeignEmptyOrTextFileNeedsRepair) {
         fs::remove(dir / DatabaseFileName);
         make(dir / DatabaseFileName);
         const ProcessResult answer = Search();
-        EXPECT_EQ(answer.err, NeedsRepair) << name;
+        EXPECT_EQ(answer.err, NeedsRepair()) << name;
         EXPECT_EQ(answer.exitCode, 1) << name;
     }
 }
@@ -143,7 +147,7 @@ TEST_F(DamagedFile, RandomDamageNeedsRepairOrLeavesTheAnswerAsItWas) {
         WriteBytes(file, bytes);
         const ProcessResult answer = Search();
         std::string outcome;
-        if (answer.exitCode == 1 && answer.err == NeedsRepair) {
+        if (answer.exitCode == 1 && answer.err == NeedsRepair()) {
             outcome = "repair";
         } else if (answer.exitCode == 0 && answer.err.empty() && answer.out == intactAnswer.out) {
             outcome = "correct answer";

@@ -63,7 +63,7 @@ TEST_F(DiskFull, DuringABuildTheGeneratorSaysSoAndLeavesAFileThatOpens) {
         if (run.exitCode == 0) {
             ++finished;
         } else {
-            EXPECT_EQ(run.err, "Disk full\n");
+            EXPECT_EQ(run.err, "qrvngen: QRVN.DBZ: Disk full\n");
             EXPECT_EQ(run.exitCode, 1);
             (run.out.find("Generating Zip Index") == std::string::npos ? importPhase : indexPhase)++;
         }

@@ -98,7 +98,7 @@ TEST_F(GeneratorKills, EveryKillLeavesNoFileOrAFileThatOpensWithCompleteIndexes)
 
         const ProcessResult answer = Qrvs(copy);
         if (left.indexes < 2) {
-            EXPECT_EQ(answer.err, "Index not found\n");
+            EXPECT_EQ(answer.err, "qrvs: " + (fs::canonical(copy.Path()) / DatabaseFileName).string() + ": Index not found\n");
         } else {
             EXPECT_EQ(answer.exitCode, 0) << answer.err;
             EXPECT_EQ(answer.out, intactAnswer.out);

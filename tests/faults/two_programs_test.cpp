@@ -179,7 +179,7 @@ TEST(TwoPrograms, TheGeneratorRefusesWhileAWindowHasTheDatabaseOpenAndTheWindows
 
     const ProcessResult generator = RunProcess(dir / "QRVNGEN", {}, dir.Path(), "YES\n", 2min);
     EXPECT_EQ(generator.exitCode, 1);
-    EXPECT_EQ(generator.err, "Database in use by another program\n");
+    EXPECT_EQ(generator.err, "qrvngen: QRVN.DBZ: Database in use by another program\n");
     const TypedRow added{"STAYS", "MI", "49999", "269"};
     ASSERT_TRUE(qrvn.ClearAndType(added)) << qrvn.Screen();
     qrvn.Add();

@@ -120,7 +120,7 @@ TEST(Generator, AFailureEndsTheRunLeavingTheRowsWithoutIndex) {
         testing::WriteImportFiles(dir.Path(), failure.files);
         const testing::ProcessResult run = RunGenerator(dir, "YES\n");
         EXPECT_EQ(run.exitCode, 1) << failure.name;
-        EXPECT_EQ(run.err, failure.message + "\n") << failure.name;
+        EXPECT_EQ(run.err, "qrvngen: " + failure.message + "\n") << failure.name;
         EXPECT_TRUE(run.out.ends_with(failure.outputEnd)) << failure.name << ": " << run.out;
         EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, "").size(), failure.rowsKept) << failure.name;
         EXPECT_EQ(testing::SetIndexFailure(dir / DatabaseFileName, "ZIP"), "Index not found") << failure.name;
@@ -136,7 +136,7 @@ TEST(Generator, AnUnscrambledLineIsAnIllegalFunctionCall) {
     }
     const testing::ProcessResult run = RunGenerator(dir, "YES\n");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Illegal function call\n");
+    EXPECT_EQ(run.err, "qrvngen: Illegal function call\n");
     EXPECT_TRUE(run.out.ends_with("Processing:   3 \n")) << run.out;
     EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, ""), RecordsOf({NumberedRows(0, 2)}));
 }

@@ -13,7 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using Database = QuickInstall::Database;
 
-const std::string Banner = "Quorvane Quick Search v1.0    06/15/93\n";
 const std::string Usage = Banner +
                           "\n"
                           "Usage:  QRVS  city name, state\n"
@@ -21,35 +20,6 @@ const std::string Usage = Banner +
                           "Examples:  QRVS Saint Joseph, MI\n"
                           "           QRVS Athens, MI\n"
                           "\n\n\n";
-const std::string NoMoreMatches = "\n    No More Matches Found\n\n";
-
-std::string Header(const std::string& searchLine) {
-    return Banner + "\n\n" + searchLine + "\n\nSt  --------- City ------------  Zip Code   AC\n\n";
-}
-
-// A listed row: 48 characters with State at column 1, City at 5, ZipCode at 34 and
-// AreaCode at 45, under the column header's St, dashes, Zip Code and AC.
-std::string Row(const std::string& state, const std::string& city, const std::string& zip, const std::string& areaCode) {
-    std::string line(48, ' ');
-    line.replace(0, state.size(), state);
-    line.replace(4, city.size(), city);
-    line.replace(33, zip.size(), zip);
-    line.replace(44, areaCode.size(), areaCode);
-    return line + "\n";
-}
-
-std::string MadisonRows() {
-    std::string rows;
-    for (int zip = 53701; zip <= 53715; ++zip) rows += Row("WI", "MADISON", std::to_string(zip), "608");
-    return rows;
-}
-
-// The command line as typed, for failure messages.
-std::string Shown(const std::vector<std::string>& arguments) {
-    std::string line = "QRVS";
-    for (const std::string& argument : arguments) line += " " + argument;
-    return line;
-}
 
 std::string MissingDatabase(const fs::path& dir) {
     std::string message = "\n";
@@ -160,12 +130,17 @@ TEST(QrvsProcess, FindsTheDatabaseBesideItselfFromAnotherFolder) {
     EXPECT_EQ(withoutDatabase.Run({"Athens,", "MI"}, elsewhere.Path()).out, MissingDatabase(withoutDatabase.Dir()));
 }
 
+// The store's message, after the program's name and the database's path.
+std::string StoreFailure(const fs::path& dir, const std::string& message) {
+    return "qrvs: " + (fs::canonical(dir) / "QRVN.DBZ").string() + ": " + message + "\n";
+}
+
 TEST(QrvsProcess, DamagedDatabaseEndsWithTheStoreMessage) {
     for (const std::string content : {"", "this is no database at all\n"}) {
         const QuickInstall install(Database::None);
         std::ofstream(install.Dir() / "QRVN.DBZ", std::ios::binary) << content;
         const ProcessResult result = install.Run({"Athens,", "MI"});
-        EXPECT_EQ(result.err, "Database needs repair\n") << "file of " << content.size() << " bytes";
+        EXPECT_EQ(result.err, StoreFailure(install.Dir(), "Database needs repair")) << "file of " << content.size() << " bytes";
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.exitCode, 1);
     }
@@ -174,7 +149,7 @@ TEST(QrvsProcess, DamagedDatabaseEndsWithTheStoreMessage) {
 TEST(QrvsProcess, MissingIndexEndsWithTheStoreMessage) {
     const QuickInstall install(Database::WithoutIndexes);
     const ProcessResult result = install.Run({"Athens,", "MI"});
-    EXPECT_EQ(result.err, "Index not found\n");
+    EXPECT_EQ(result.err, StoreFailure(install.Dir(), "Index not found"));
     EXPECT_EQ(result.out, Banner + "\n\nATHENS, MI\n\n");
     EXPECT_EQ(result.exitCode, 1);
 }

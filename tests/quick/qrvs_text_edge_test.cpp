@@ -5,23 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "tests/quick/quick_fixture.h"
 #include "tests/support/fixture.h"
-#include "tests/support/support.h"
 
 namespace qrvn::testing {
 namespace {
-
-// Sets LC_ALL for the programs this test starts, and takes it away afterwards.
-class Locale {
-public:
-    explicit Locale(const char* name) { setenv("LC_ALL", name, 1); }
-    ~Locale() { unsetenv("LC_ALL"); }
-    Locale(const Locale&) = delete;
-    Locale& operator=(const Locale&) = delete;
-};
 
 // The first control byte of output other than the line feed, as its code; -1 if none.
 int FirstControlByte(const std::string& output) {
@@ -46,7 +36,7 @@ protected:
 
 TEST_F(QrvsTextEdge, HostileRowsComeOutAsVisibleEscapes) {
     for (const char* locale : {"C.UTF-8", "C"}) {
-        const Locale set(locale);
+        const ProgramLocale set(locale);
         const ProcessResult result = Qrvs("evil, mi");
         EXPECT_EQ(result.exitCode, 0) << locale;
         EXPECT_EQ(FirstControlByte(result.out), -1) << locale << "\n" << result.out;
@@ -56,7 +46,7 @@ TEST_F(QrvsTextEdge, HostileRowsComeOutAsVisibleEscapes) {
 }
 
 TEST_F(QrvsTextEdge, TheSearchTextIsEchoedWithoutItsControlCharacters) {
-    const Locale set("C.UTF-8");
+    const ProgramLocale set("C.UTF-8");
     const ProcessResult result = Qrvs("\x1b]52;c;aGk=\x07\xc2\x9b" "2J, MI");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(FirstControlByte(result.out), -1) << result.out;
@@ -65,14 +55,14 @@ TEST_F(QrvsTextEdge, TheSearchTextIsEchoedWithoutItsControlCharacters) {
 
 TEST_F(QrvsTextEdge, Latin1LettersAreTypedAndShownInTheLocalesCharacters) {
     {
-        const Locale set("C.UTF-8");
+        const ProgramLocale set("C.UTF-8");
         const ProcessResult result = Qrvs("ca\xc3\xb1on city, co");
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_NE(result.out.find("\nCA\xc3\x91ON CITY, CO\n"), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("CO  CA\xc3\x91ON CITY                   81212"), std::string::npos) << result.out;
     }
     {
-        const Locale set("C");  // single-byte: the bytes pass as the database holds them
+        const ProgramLocale set("C");  // single-byte: the bytes pass as the database holds them
         const ProcessResult result = Qrvs("ca\xf1on city, co");
         EXPECT_NE(result.out.find("\nCA\xd1ON CITY, CO\n"), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("CO  CA\xd1ON CITY                   81212"), std::string::npos) << result.out;
@@ -80,11 +70,11 @@ TEST_F(QrvsTextEdge, Latin1LettersAreTypedAndShownInTheLocalesCharacters) {
 }
 
 TEST_F(QrvsTextEdge, ACharacterBeyondLatin1IsRefused) {
-    const Locale set("C.UTF-8");
+    const ProgramLocale set("C.UTF-8");
     const ProcessResult result = Qrvs("Z\xc3\xbcrich \xe2\x82\xac, CO");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "The search text holds a character beyond Latin-1, which the zip code table cannot hold.\n");
+    EXPECT_EQ(result.err, "qrvs: the search text holds a character beyond Latin-1, which the zip code table cannot hold\n");
 }
 
 TEST_F(QrvsTextEdge, OnATerminalAHostileRowNeitherClearsTheScreenNorSetsTheTitle) {

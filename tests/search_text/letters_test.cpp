@@ -10,18 +10,6 @@ struct Case {
     std::string expected;
 };
 
-TEST(Capitals, TurnsSmallLettersOfLatin1IntoCapitals) {
-    const Case cases[] = {
-        {"saint joseph", "SAINT JOSEPH"},
-        {"qu\xE9" "bec", "QU\xC9" "BEC"},          // é
-        {"\xE0\xFE", "\xC0\xDE"},                   // à and þ, the first and last with a capital
-        {"\xF7\xDF\xFF", "\xF7\xDF\xFF"},           // division sign, sharp s, ÿ: no capital
-        {"\xC9" "COLE 1-2, MI", "\xC9" "COLE 1-2, MI"},  // capitals, digits and signs stay
-        {"\t\x1B[", "\t\x1B["},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Capitals(c.text), c.expected) << c.text;
-}
-
 TEST(TrimBlanks, RemovesOnlyBlanksAtBothEnds) {
     const Case cases[] = {
         {"  ATHENS  ", "ATHENS"}, {"SAINT  JOSEPH", "SAINT  JOSEPH"}, {"   ", ""}, {"", ""}, {"\tA\t", "\tA\t"},

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -124,6 +125,48 @@ ProcessResult RunProcess(const fs::path& program, const std::vector<std::string>
     if (in[1] >= 0) close(in[1]);
     if (outOpen) close(out[0]);
     if (errOpen) close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = StatusOf(status);
+    return result;
+}
+
+ProcessResult RunWithOutputTo(OutputTo output, const fs::path& program, const std::vector<std::string>& args,
+                              const fs::path& cwd) {
+    int out[2] = {-1, -1};
+    if (output == OutputTo::FullDisk) {
+        out[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    } else if (pipe2(out, O_CLOEXEC) == 0) {
+        close(out[0]);  // the reader is gone before the program starts
+    }
+    int err[2];
+    if (out[1] < 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("cannot make the program's output");
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        signal(SIGPIPE, output == OutputTo::GoneReaderSignalIgnored ? SIG_IGN : SIG_DFL);
+        const int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        std::vector<std::string> copies(args);
+        copies.insert(copies.begin(), program.string());
+        std::vector<char*> argv;
+        for (std::string& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    ProcessResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) result.err.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR) break;
+    }
+    close(err[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = StatusOf(status);

@@ -61,6 +61,19 @@ ProcessResult RunProcess(const std::filesystem::path& program, const std::vector
                          const std::filesystem::path& cwd, const std::string& input = "",
                          std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+// Where RunWithOutputTo sends a program's standard output.
+enum class OutputTo {
+    FullDisk,                   // /dev/full: every write fails with "No space left on device"
+    GoneReader,                 // a pipe whose reader has gone: SIGPIPE ends the writer
+    GoneReaderSignalIgnored,    // the same with SIGPIPE ignored: every write fails with EPIPE
+};
+
+// Runs program with args in folder cwd, its standard input empty, its standard output
+// sent to output and its standard error captured. The reader of a GoneReader pipe has
+// gone before the program starts, so no write can reach it.
+ProcessResult RunWithOutputTo(OutputTo output, const std::filesystem::path& program,
+                              const std::vector<std::string>& args, const std::filesystem::path& cwd);
+
 // A program running in a detached tmux session of its own (80 columns, 25 rows).
 class TmuxSession {
 public:

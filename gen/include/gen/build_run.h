@@ -9,7 +9,14 @@
 
 #include "gen/console.h"
 
+#include <string>
+
 namespace qrvn {
+
+// The database the generator builds: QRVN.DBZ in the installation's state folder, or in
+// the current folder when run from a ready folder. Throws SiteError when the layout file
+// cannot be used.
+std::string DatabasePath();
 
 // Runs to the end of the run: the answer was not YES (nothing touched), the user quit
 // during the import (the table holds the rows so far and no index), or the database is

@@ -15,11 +15,8 @@ namespace qrvn::quick {
 std::optional<std::vector<std::string>> StoredArguments(const std::vector<std::string>& arguments,
                                                         term::Charset charset);
 
-// The text without its blanks at both ends (only the blank character counts).
-std::string TrimBlanks(const std::string& text);
-
 // The command text: the (stored) arguments joined by single blanks, in capitals
-// (term::Capitals), trimmed of blanks at both ends.
+// (term::Capitals), trimmed of blanks at both ends (search_text::TrimBlanks).
 std::string CommandText(const std::vector<std::string>& arguments);
 
 struct SearchText {

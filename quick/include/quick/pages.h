@@ -1,10 +1,12 @@
 #pragma once
 // The screens of the quick-search command: the page header, the listing's row and
 // closing lines, and the usage text. Each "row" is one line written to the screen.
+// The screen shows stored text (the search line, a row's fields) through the text edge:
+// control characters as visible escapes, Latin-1 in the locale's characters; the widths
+// below count the stored characters.
 
-#include <string>
+#include <string_view>
 
-#include "quick/command_text.h"
 #include "store/zip_table.h"
 #include "term/text_screen.h"
 
@@ -17,12 +19,12 @@ inline constexpr int ListingLastRow = 22;
 inline constexpr int PromptRow = 24;
 
 // Clears the screen and writes rows 1 to 5: the banner, two empty rows, the search
-// line (city, ", ", state) and an empty row.
-void ShowPageTop(term::TextScreen& screen, const SearchText& search);
+// line (for a city and a state: city, ", ", state) and an empty row.
+void ShowPageTop(term::TextScreen& screen, std::string_view searchLine);
 // Rows 6 and 7: the column header and an empty row.
 void ShowColumnHeader(term::TextScreen& screen);
 // The whole header, rows 1 to 7.
-void ShowPageHeader(term::TextScreen& screen, const SearchText& search);
+void ShowPageHeader(term::TextScreen& screen, std::string_view searchLine);
 
 // One listed row, 48 characters: State in 3 columns, a blank, City in 27, two blanks,
 // ZipCode in 10, a blank, AreaCode in 4, each field with the blank fill it was read with.

@@ -1,17 +1,33 @@
 #pragma once
-// The quick-search command from its command text to its last line: the usage text, the
-// database check, the seek and the paged listing of the matching rows.
+// QRVS from what its command line asks for (qrvs_options.h) to its last line.
+//
+// The quick search (the words alone, "QRVS city name, state"): the usage text for a "?"
+// or a text without a comma, the message that the database cannot be located, or the
+// paged listing; exit status 0 on each of them, as it has always been.
+//
+// A lookup (options): the rows in the format asked for; exit status 0 when it listed a
+// row, 1 when it found none. A missing database is said on standard error,
+// "qrvs: PATH can not be located.", with status 1.
+//
+// Either way:
+//   a text with a character no row can hold (beyond Latin-1) .. status 1, on standard
+//     error "qrvs: the search text holds a character beyond Latin-1, which the zip code
+//     table cannot hold"
+//   a wrong command line ...................................... status 2 (command_line.h)
+//   a failing store operation ................................. status 1, on standard
+//     error "qrvs: LOCATION: MESSAGE" (LOCATION is DatabaseLocation of the database path,
+//     MESSAGE the store's own)
+//   a layout file that cannot be used (site/layout.h) ......... status 1, on standard
+//     error "qrvs: LAYOUT FILE: REASON"
+//   standard output cannot take what is written (a full disk) . status 1, the failure on
+//     standard error (program_messages.h); a closed pipe is quiet
 
-#include <string>
-
+#include "quick/qrvs_options.h"
 #include "term/text_screen.h"
 
 namespace qrvn::quick {
 
-// Runs the command on its command text (see CommandText), writing to screen.
-// Returns on every way out of its own (usage, missing database, end of the listing);
-// a failing store operation throws StoreError, a layout file that cannot be used
-// SiteError (site/site_error.h).
-void QuickSearch(const std::string& commandText, term::TextScreen& screen);
+// Runs the request, the text format on screen, and gives the exit status.
+int RunQuickSearch(const Request& request, term::TextScreen& screen);
 
 }  // namespace qrvn::quick

@@ -26,8 +26,9 @@
 // keyboard, whenever much has gathered, and when the screen is destroyed.
 //
 // Failures:
-//   - Output that cannot be written is dropped, as it would be on a screen; writing to a
-//     pipe whose reader has gone raises SIGPIPE, which ends the program as usual.
+//   - Output that cannot be written is dropped, as it would be on a screen, and the
+//     first failure is kept (WriteError) for the program to report; writing to a pipe
+//     whose reader has gone raises SIGPIPE, which ends the program as usual.
 //   - A terminal screen without a keyboard (ControllingTerminal, and /dev/tty cannot be
 //     opened or is no terminal): TakeKeyPress gives false, WaitForKeyPress returns at
 //     once, ReadLine gives the empty text.
@@ -84,6 +85,10 @@ public:
     virtual void WaitForKeyPress() = 0;
 
     void Flush();
+    // The system's error number of the first write to standard output that failed (a
+    // full disk: ENOSPC; a pipe whose reader has gone, SIGPIPE ignored: EPIPE); 0 while
+    // every write has gone out.
+    int WriteError() const { return writeError_; }
 
 protected:
     TextScreen(Charset charset, std::string_view lineEnd);
@@ -94,6 +99,7 @@ private:
     Charset charset_;
     std::string lineEnd_;
     std::string output_;
+    int writeError_ = 0;
 };
 
 // The screen on standard output for a program whose keyboard is keyboard.

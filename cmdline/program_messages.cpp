@@ -1,0 +1,44 @@
+#include "cmdline/program_messages.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "store/store.h"
+
+namespace qrvn::cmdline {
+
+std::string ProgramMessage(std::string_view program, std::string_view location, std::string_view message) {
+    std::string text(program);
+    text += ": ";
+    if (!location.empty()) {
+        text += location;
+        text += ": ";
+    }
+    text += message;
+    return text;
+}
+
+void ReportFailure(std::string_view program, std::string_view location, std::string_view message) {
+    std::fflush(stdout);
+    const std::string line = ProgramMessage(program, location, message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+int ReportEndingFailure(std::string_view program, const std::exception& failure,
+                        const std::function<std::string()>& databaseFile) {
+    const bool ofDatabase = dynamic_cast<const StoreError*>(&failure) != nullptr;
+    ReportFailure(program, ofDatabase ? DatabaseLocation(databaseFile()) : std::string(), failure.what());
+    return 1;
+}
+
+bool FinishStandardOutput(std::string_view program, int writeError) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout) && writeError == 0) return true;
+    const int cause = writeError != 0 ? writeError : (!flushed && errno != 0) ? errno : EIO;
+    if (cause != EPIPE) ReportFailure(program, "standard output", std::strerror(cause));
+    return false;
+}
+
+}  // namespace qrvn::cmdline

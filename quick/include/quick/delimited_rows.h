@@ -1,0 +1,35 @@
+#pragma once
+// The csv and tsv formats (row_writer.h): a header row, then one line per row.
+
+#include "quick/row_writer.h"
+#include "term/text_edge.h"
+
+namespace qrvn::quick {
+
+class DelimitedRows final : public RowWriter {
+public:
+    struct Dialect {
+        char separator;
+        const char* lineEnd;
+        bool quotesFields;  // a field holding the separator or a double quote is quoted
+    };
+    static constexpr Dialect Csv{',', "\r\n", true};
+    static constexpr Dialect Tsv{'\t', "\n", false};
+
+    explicit DelimitedRows(Dialect dialect) : dialect_(dialect), charset_(term::LocaleCharset()) {}
+
+    void Begin() override {}
+    void BeginRows() override;
+    void Row(const ZipCodeRecord& record) override;
+    void NoMoreMatches() override {}
+    void End() override {}
+    bool OutputFailed() const override { return DataOutputFailed(); }
+
+private:
+    std::string Field(const std::string& value) const;
+
+    Dialect dialect_;
+    term::Charset charset_;
+};
+
+}  // namespace qrvn::quick

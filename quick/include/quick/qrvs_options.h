@@ -1,0 +1,71 @@
+#pragma once
+// QRVS's command line. Without options it is the quick search as it has always been,
+// "QRVS city name, state"; options (GNU style, cmdline/options.h) ask for a lookup:
+//
+//   qrvs CITY, STATE                       the quick search, pages of text
+//   qrvs [OPTION]... [CITY[, STATE]]       a lookup
+//     --zip=ZIP        rows whose zip code begins with ZIP, in zip code order
+//     --area-code=AC   rows of area code AC, in city order
+//     --state=ST       rows of state ST only, in city order
+//     --exact          the city must be CITY, not merely begin with it
+//     --format=FORMAT  text (the default), csv, tsv or json (quick/row_writer.h)
+//     --help, --version
+//
+// Wrong command lines (UsageError, usage_error.h; the program ends with status 2):
+//   an option QRVS does not know, and the other failures of ParseOptions
+//   --format with a value other than text, csv, tsv and json ... BadValue
+//     "unknown format 'VALUE' (text, csv, tsv or json)"
+//   a state after a comma as well as --state .................... BadValue
+//     "a state after a comma and --state cannot go together"
+//   options but nothing to search for: no --zip, --area-code or
+//   --state, and no comma in the words ........................... NoRequest
+//     "nothing to search for: give CITY, STATE, --zip, --area-code or --state"
+//
+// Choices made where the command leaves them open:
+//   - With --zip, --area-code or --state, the words give a city (and, after a comma, a
+//     state) that narrow the rows; without them the words must hold a comma, as the
+//     quick search's own do.
+//   - "?" in the words shows the quick search's usage text only without options; in a
+//     lookup it is a character of the city like any other.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cmdline/command_line.h"
+#include "quick/lookup.h"
+#include "quick/row_writer.h"
+#include "term/text_edge.h"
+
+namespace qrvn::quick {
+
+extern const cmdline::ProgramText QrvsProgram;
+std::span<const cmdline::OptionSpec> QrvsOptions();
+
+// What QRVS's command line asks for, its texts as typed.
+struct Request {
+    bool withOptions = false;  // a lookup; else the quick search of the words alone
+    Format format = Format::Text;
+    bool exact = false;
+    std::optional<std::string> zip;
+    std::optional<std::string> areaCode;
+    std::optional<std::string> state;
+    std::vector<std::string> words;
+};
+
+// The request of the options read; throws UsageError for an unknown --format.
+Request ReadRequest(const cmdline::ParsedOptions& options);
+
+// What a lookup asks for, its texts as stored text in capitals, trimmed (StoredArguments
+// and CommandText of command_text.h); throws
+// UsageError for the wrong command lines above. Nothing when a text holds a character
+// that no row can hold (beyond Latin-1).
+std::optional<Criteria> CriteriaOf(const Request& request, term::Charset charset);
+
+// The search line of the text format: the city and the state as the quick search shows
+// them (city, ", ", state; ", ST" without a city; the city alone without a state), then
+// "Zip Code ZIP" and "Area Code AC" where they are asked for, two blanks apart.
+std::string SearchLineOf(const Criteria& criteria);
+
+}  // namespace qrvn::quick

@@ -1,0 +1,130 @@
+#include "quick/qrvs_options.h"
+
+#include <iterator>
+
+#include "quick/command_text.h"
+
+namespace qrvn::quick {
+
+namespace {
+
+constexpr cmdline::OptionSpec Options[] = {
+    {"zip", true},     {"area-code", true}, {"state", true}, {"exact", false},
+    {"format", true},  cmdline::HelpOption, cmdline::VersionOption,
+};
+
+constexpr const char* Usage =
+    "Usage: qrvs CITY, STATE\n"
+    "  or:  qrvs [OPTION]... [CITY[, STATE]]\n";
+
+constexpr const char* Help =
+    "Usage: qrvs CITY, STATE\n"
+    "  or:  qrvs [OPTION]... [CITY[, STATE]]\n"
+    "List rows of the Quorvane zip code table: state, city, zip code, area code.\n"
+    "\n"
+    "CITY, STATE alone lists from the first row of STATE whose city is at or after\n"
+    "CITY, for as long as the city begins with CITY: pages of 15 rows on a terminal.\n"
+    "\n"
+    "  --zip=ZIP          rows whose zip code begins with ZIP, in zip code order\n"
+    "  --area-code=AC     rows of area code AC, by city\n"
+    "  --state=ST         rows of state ST only, by city\n"
+    "  --exact            the city must be CITY, not merely begin with it\n"
+    "  --format=FORMAT    text (pages with a heading, the default), csv, tsv or json\n"
+    "  --help             show this help and end\n"
+    "  --version          show the version and end\n"
+    "\n"
+    "With --zip, --area-code or --state, a CITY (and with the first two a STATE)\n"
+    "narrows their rows. A state may be written as its code (GA), its name (Georgia)\n"
+    "or its usual abbreviation (Ga.); St., Ft. and Mt. before a city also find\n"
+    "Saint, Fort and Mount, and letters with accents find their plain letters.\n"
+    "\n"
+    "Exit status: 0 rows listed (for CITY, STATE alone: the listing shown), 1 a\n"
+    "search with options that found no row, or a failure (said on standard error),\n"
+    "2 a wrong command line.\n"
+    "\n"
+    "Examples:\n"
+    "  qrvs Saint Joseph, MI\n"
+    "  qrvs --zip 49085\n"
+    "  qrvs --area-code 906 --format=csv\n"
+    "  qrvs --state RI --format=json\n"
+    "  qrvs --exact Athens, Georgia\n";
+
+struct FormatName {
+    const char* name;
+    Format format;
+};
+constexpr FormatName FormatNames[] = {
+    {"text", Format::Text}, {"csv", Format::Csv}, {"tsv", Format::Tsv}, {"json", Format::Json}};
+
+Format FormatNamed(const std::string& name) {
+    for (const FormatName& known : FormatNames) {
+        if (name == known.name) return known.format;
+    }
+    throw cmdline::UsageError(cmdline::UsageCode::BadValue,
+                              "unknown format '" + cmdline::ShownArgument(name) + "' (text, csv, tsv or json)");
+}
+
+}  // namespace
+
+const cmdline::ProgramText QrvsProgram{"qrvs", Usage, Help};
+
+std::span<const cmdline::OptionSpec> QrvsOptions() { return Options; }
+
+Request ReadRequest(const cmdline::ParsedOptions& options) {
+    Request request;
+    request.withOptions = options.Any();
+    if (const std::optional<std::string> format = options.Value("format")) request.format = FormatNamed(*format);
+    request.exact = options.Has("exact");
+    request.zip = options.Value("zip");
+    request.areaCode = options.Value("area-code");
+    request.state = options.Value("state");
+    request.words = options.WordArguments();
+    return request;
+}
+
+std::optional<Criteria> CriteriaOf(const Request& request, term::Charset charset) {
+    Criteria criteria;
+    criteria.cityMatch = request.exact ? search_text::Match::Equals : search_text::Match::BeginsWith;
+    bool stateAfterComma = false;
+    if (!request.words.empty()) {
+        const std::optional<std::vector<std::string>> stored = StoredArguments(request.words, charset);
+        if (!stored) return std::nullopt;
+        const std::string commandText = CommandText(*stored);
+        if (const std::optional<SearchText> search = ParseSearchText(commandText)) {
+            criteria.city = search->city;
+            criteria.state = search->state;
+            stateAfterComma = !search->state.empty();
+        } else {
+            criteria.city = commandText;
+        }
+    }
+    for (auto [typed, asked] : {std::pair{&request.zip, &criteria.zipPrefix}, std::pair{&request.areaCode, &criteria.areaCode},
+                                std::pair{&request.state, &criteria.state}}) {
+        if (!*typed) continue;
+        const std::optional<std::vector<std::string>> stored = StoredArguments({**typed}, charset);
+        if (!stored) return std::nullopt;
+        *asked = CommandText(*stored);
+    }
+    if (request.state) {
+        if (stateAfterComma) {
+            throw cmdline::UsageError(cmdline::UsageCode::BadValue, "a state after a comma and --state cannot go together");
+        }
+        criteria.stateBounds = true;
+    }
+    if (!criteria.zipPrefix && !criteria.areaCode && !criteria.state) {
+        throw cmdline::UsageError(cmdline::UsageCode::NoRequest,
+                                  "nothing to search for: give CITY, STATE, --zip, --area-code or --state");
+    }
+    return criteria;
+}
+
+std::string SearchLineOf(const Criteria& criteria) {
+    std::string line = criteria.city.value_or("");
+    if (criteria.state) line += ", " + *criteria.state;
+    const auto add = [&line](const std::string& part) { line += (line.empty() ? "" : "  ") + part; };
+    if (criteria.zipPrefix) add("Zip Code " + *criteria.zipPrefix);
+    if (criteria.areaCode) add("Area Code " + *criteria.areaCode);
+    return line;
+}
+
+}  // namespace qrvn::quick
