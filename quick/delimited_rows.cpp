@@ -12,24 +12,29 @@ void DelimitedRows::BeginRows() {
 }
 
 void DelimitedRows::Row(const ZipCodeRecord& record) {
-    std::string line;
+    line_.clear();
     for (const NamedField& named : NamedFields) {
-        if (named.field != NamedFields[0].field) line += dialect_.separator;
-        line += Field(term::ShowableText(FieldValue(record, named.field), charset_));
+        if (named.field != NamedFields[0].field) line_ += dialect_.separator;
+        shown_.clear();
+        AppendShowable(shown_, FieldValue(record, named.field), charset_);
+        AppendField(shown_);
     }
-    WriteData(line + dialect_.lineEnd);
+    line_ += dialect_.lineEnd;
+    WriteData(line_);
 }
 
-std::string DelimitedRows::Field(const std::string& value) const {
-    if (!dialect_.quotesFields || value.find_first_of(std::string{dialect_.separator, '"'}) == std::string::npos) {
-        return value;
+void DelimitedRows::AppendField(std::string_view value) {
+    const char quoted[] = {dialect_.separator, '"'};
+    if (!dialect_.quotesFields || value.find_first_of(std::string_view(quoted, 2)) == std::string_view::npos) {
+        line_ += value;
+        return;
     }
-    std::string quoted = "\"";
+    line_ += '"';
     for (const char c : value) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+        if (c == '"') line_ += '"';
+        line_ += c;
     }
-    return quoted + '"';
+    line_ += '"';
 }
 
 }  // namespace qrvn::quick

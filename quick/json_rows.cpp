@@ -1,12 +1,11 @@
 #include "quick/json_rows.h"
 
-#include "term/text_edge.h"
 
 namespace qrvn::quick {
 
-std::string JsonString(const std::string& text) {
+void AppendJsonString(std::string& json, std::string_view text) {
     constexpr char HexDigits[] = "0123456789abcdef";
-    std::string json = "\"";
+    json += '"';
     for (const char c : text) {
         const auto code = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
@@ -20,19 +19,23 @@ std::string JsonString(const std::string& text) {
             json += c;
         }
     }
-    return json + '"';
+    json += '"';
 }
 
 void JsonRows::BeginRows() { WriteData("["); }
 
 void JsonRows::Row(const ZipCodeRecord& record) {
-    std::string object = anyRow_ ? ",\n  {" : "\n  {";
+    object_ = anyRow_ ? ",\n  {" : "\n  {";
     for (const NamedField& named : NamedFields) {
-        if (named.field != NamedFields[0].field) object += ", ";
-        object += JsonString(named.name) + ": " +
-                  JsonString(term::ShowableText(FieldValue(record, named.field), term::Charset::Utf8));
+        if (named.field != NamedFields[0].field) object_ += ", ";
+        AppendJsonString(object_, named.name);
+        object_ += ": ";
+        shown_.clear();
+        AppendShowable(shown_, FieldValue(record, named.field), term::Charset::Utf8);
+        AppendJsonString(object_, shown_);
     }
-    WriteData(object + "}");
+    object_ += '}';
+    WriteData(object_);
     anyRow_ = true;
 }
 

@@ -1,5 +1,6 @@
 #include "quick/row_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "quick/delimited_rows.h"
@@ -18,10 +19,21 @@ std::unique_ptr<RowWriter> MakeRowWriter(Format format, term::TextScreen& screen
     return nullptr;
 }
 
-std::string FieldValue(const ZipCodeRecord& record, ZipField field) {
-    std::string value = record.Get(field);
-    value.erase(value.find_last_not_of(' ') + 1);
-    return value;
+std::string_view FieldValue(const ZipCodeRecord& record, ZipField field) {
+    const FieldPlace place = PlaceOf(field);
+    std::string_view value = std::string_view(record.Bytes()).substr(place.offset, place.width);
+    const std::size_t last = value.find_last_not_of(' ');
+    return value.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
+void AppendShowable(std::string& shown, std::string_view value, term::Charset charset) {
+    // Most values are plain ASCII, which ShowableText gives back as it is.
+    const bool plain = std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c < 0x7F; });
+    if (plain) {
+        shown += value;
+    } else {
+        shown += term::ShowableText(value, charset);
+    }
 }
 
 void WriteData(std::string_view data) { std::fwrite(data.data(), 1, data.size(), stdout); }

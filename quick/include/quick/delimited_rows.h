@@ -26,10 +26,13 @@ public:
     bool OutputFailed() const override { return DataOutputFailed(); }
 
 private:
-    std::string Field(const std::string& value) const;
+    // Appends the field of value (shown text) to line_, quoted where the dialect wants.
+    void AppendField(std::string_view value);
 
     Dialect dialect_;
     term::Charset charset_;
+    std::string line_;   // the line being made
+    std::string shown_;  // a field's value as shown
 };
 
 }  // namespace qrvn::quick

@@ -17,10 +17,12 @@ public:
 
 private:
     bool anyRow_ = false;
+    std::string object_;  // the object being made
+    std::string shown_;   // a field's value as shown
 };
 
-// text as a JSON string, quotes included: the double quote and the backslash escaped,
-// and any character below code 32 as \u00XX. text is UTF-8.
-std::string JsonString(const std::string& text);
+// Appends text as a JSON string to json, quotes included: the double quote and the
+// backslash escaped, and any character below code 32 as \u00XX. text is UTF-8.
+void AppendJsonString(std::string& json, std::string_view text);
 
 }  // namespace qrvn::quick

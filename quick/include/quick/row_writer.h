@@ -63,7 +63,10 @@ public:
 std::unique_ptr<RowWriter> MakeRowWriter(Format format, term::TextScreen& screen, const std::string& searchLine);
 
 // The value of field in record: the field without its blank fill at the end.
-std::string FieldValue(const ZipCodeRecord& record, ZipField field);
+std::string_view FieldValue(const ZipCodeRecord& record, ZipField field);
+
+// Appends value (stored text) to shown as ShowableText gives it for charset.
+void AppendShowable(std::string& shown, std::string_view value, term::Charset charset);
 
 // Writes data (csv, tsv, json) to standard output as it is.
 void WriteData(std::string_view data);

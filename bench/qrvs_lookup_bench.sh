@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Whole-process benchmark of QRVS's lookups with options, on the full zip code table:
+#   qrvs --zip 49085                      (the text format, heading included)
+#   qrvs --area-code 906 --format=csv
+# each side by side with (a) grep over the text and (b) the sqlite3 shell answering the
+# same query from a plain SQLite table of the same rows, indexed on the zip code and on
+# area code, city and zip code. Output goes to /dev/null. The script first checks that
+# the three answer with the same rows (grep in the text's order, the others in the
+# index's). Each lookup's three commands run in alternating rounds under hyperfine; the
+# medians over the rounds of the wall time and of the CPU time (user + system), and
+# QRVS's ratio to the faster peer, are printed (below 1.0 means QRVS is faster).
+#
+# Usage: bench/qrvs_lookup_bench.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND]
+# BUILD_DIR holds bin/QRVS, bin/QRVNGEN and the import files bin/QRVN1.DAT..QRVN5.DAT.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+rounds=${2:-10}
+runs=${3:-30}
+bin=$build/bin
+text=$root/data/us-zipcodes.txt
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# QRVS and its database, built by the generator from the import files.
+cp "$bin/QRVS" "$work/"
+(cd "$work" && cp "$bin"/QRVN[1-5].DAT . && echo YES | "$bin/QRVNGEN" >/dev/null && rm QRVN[1-5].DAT)
+
+# The same rows in a plain SQLite table, indexed as QRVS's table is for these lookups.
+tr -d '\r' <"$text" >"$work/zips.txt"
+sqlite3 "$work/zips.sqlite" <<SQL
+CREATE TABLE zips(zip TEXT, state TEXT, city TEXT, ac TEXT);
+.separator |
+.import $work/zips.txt zips
+CREATE INDEX zips_zip ON zips(zip);
+CREATE INDEX zips_ac_city_zip ON zips(ac, city, zip);
+SQL
+
+# Rows as "zip state city ac" lines, from each command's own output.
+rows_of_text() { sed -n '8,$p' | sed '/^$/,$d' |
+  awk '{ print substr($0, 34, 10), substr($0, 1, 3), substr($0, 5, 27), substr($0, 45, 4) }' | tr -s ' ' | sed 's/ $//'; }
+rows_of_csv() { tail -n +2 | tr -d '\r"' | tr ',' ' '; }
+rows_of_bars() { tr -d '\r' | tr '|' ' '; }
+
+# One lookup: its name, the three commands, and how to read each one's rows.
+lookup() {
+  local name=$1 qrvs_command=$2 qrvs_rows=$3 sqlite_command=$4 sqlite_rows=$5 grep_command=$6
+  local q s g
+  q=$(cd / && eval "$qrvs_command" | $qrvs_rows)
+  s=$(eval "$sqlite_command" | $sqlite_rows)
+  g=$(eval "$grep_command" | rows_of_bars | sort)
+  if [ -z "$q" ] || [ "$q" != "$s" ] || [ "$(printf '%s\n' "$q" | sort)" != "$g" ]; then
+    printf '%s: the three commands disagree:\nQRVS:\n%s\nsqlite3:\n%s\ngrep:\n%s\n' "$name" "$q" "$s" "$g" >&2
+    exit 1
+  fi
+  echo "$name: $(printf '%s\n' "$q" | wc -l) rows; table: $(wc -l <"$text") rows"
+  : >"$work/rounds.txt"
+  for round in $(seq "$rounds"); do
+    hyperfine -N --style none --warmup 3 --runs "$runs" --export-csv "$work/round.csv" \
+      -n QRVS "$qrvs_command" -n sqlite3 "$sqlite_command" -n grep "$grep_command" >/dev/null 2>&1
+    awk -F, 'NR > 1 { print $1, $4 * 1000, ($5 + $6) * 1000 }' "$work/round.csv" >>"$work/rounds.txt"
+  done
+  for kind in wall cpu; do
+    local column q_ms s_ms g_ms
+    column=$([ "$kind" = wall ] && echo 2 || echo 3)
+    q_ms=$(median_of QRVS "$column"); s_ms=$(median_of sqlite3 "$column"); g_ms=$(median_of grep "$column")
+    echo "  $kind ms: QRVS $q_ms   sqlite3 $s_ms   grep $g_ms   QRVS / faster peer = $(ratio "$q_ms" "$(minimum "$s_ms" "$g_ms")")"
+  done
+}
+
+median_of() { awk -v name="$1" -v column="$2" '$1 == name { print $column }' "$work/rounds.txt" | sort -n |
+  awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+minimum() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
+
+echo "medians of $rounds alternating rounds of $runs runs each; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+lookup "--zip 49085" \
+  "$work/QRVS --zip 49085" rows_of_text \
+  "sqlite3 -separator ' ' $work/zips.sqlite \"SELECT zip, state, city, ac FROM zips WHERE zip GLOB '49085*' ORDER BY zip\"" cat \
+  "grep '^49085' $text"
+lookup "--area-code 906 --format=csv" \
+  "$work/QRVS --area-code 906 --format=csv" rows_of_csv \
+  "sqlite3 -csv -header $work/zips.sqlite \"SELECT zip, state, city, ac FROM zips WHERE ac = '906' ORDER BY ac, city, zip\"" rows_of_csv \
+  "grep '|906.\$' $text"
+echo "sqlite3 plans: $(sqlite3 "$work/zips.sqlite" "EXPLAIN QUERY PLAN SELECT * FROM zips WHERE zip GLOB '49085*' ORDER BY zip" | tail -n +2 | sed 's/^[`| -]*//');" \
+  "$(sqlite3 "$work/zips.sqlite" "EXPLAIN QUERY PLAN SELECT * FROM zips WHERE ac = '906' ORDER BY ac, city, zip" | tail -n +2 | sed 's/^[`| -]*//')"
