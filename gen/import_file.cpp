@@ -22,7 +22,7 @@ std::string ImportFileName(int number) { return "QRVN" + std::to_string(number) 
 
 ImportLineReader::ImportLineReader(const std::string& fileName) : buffer_(ReadChunk) {
     fd_ = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw errno == ENOENT ? RunError(RunCode::FileNotFound) : RunError::FromSystem(errno);
+    if (fd_ < 0) throw (errno == ENOENT ? RunError(RunCode::FileNotFound) : RunError::FromSystem(errno)).At(fileName);
 }
 
 ImportLineReader::~ImportLineReader() { close(fd_); }

@@ -1,8 +1,8 @@
 // QRVNGEN: builds the zip code database QRVN.DBZ from the import files QRVN1.DAT to
 // QRVN5.DAT, in the current directory or, installed, in the installation's folders.
 // Exit status 0 when the run ends by itself, 1 on a failure, whose message goes to
-// standard error after the program's name (and, for a failure of the database, its
-// place). --help and --version answer without asking or building anything
+// standard error after the program's name and the file it concerns, where known (the
+// database, an import file that cannot be opened). --help and --version answer without asking or building anything
 // (cmdline/command_line.h).
 
 #include <exception>
@@ -13,6 +13,7 @@
 #include "cmdline/program_messages.h"
 #include "gen/build_run.h"
 #include "gen/console.h"
+#include "gen/run_error.h"
 #include "store/store.h"
 
 namespace {
@@ -44,12 +45,19 @@ int main(int argc, char** argv) {
         Program, qrvn::cmdline::StandardOptions, std::vector<std::string>(argv + 1, argv + argc), qrvn::cmdline::Words::Refused);
     if (commandLine.endWith) return *commandLine.endWith;
     qrvn::Console console;
+    const auto endRun = [&console] {
+        console.Flush();
+        qrvn::CloseAll();
+    };
     try {
         qrvn::RunGenerator(console);
         return 0;
+    } catch (const qrvn::RunError& failure) {
+        endRun();
+        qrvn::cmdline::ReportFailure(ProgramName, failure.Place(), failure.what());
+        return 1;
     } catch (const std::exception& failure) {
-        console.Flush();
-        qrvn::CloseAll();
+        endRun();
         return qrvn::cmdline::ReportEndingFailure(ProgramName, failure, qrvn::DatabasePath);
     }
 }

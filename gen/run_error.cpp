@@ -23,4 +23,10 @@ RunError::RunError(RunCode code) : RunError(code, MessageOf(code)) {}
 
 RunError RunError::FromSystem(int error) { return RunError(RunCode::SystemFailure, std::strerror(error)); }
 
+RunError RunError::At(std::string place) const {
+    RunError placed = *this;
+    placed.place_ = std::move(place);
+    return placed;
+}
+
 }  // namespace qrvn

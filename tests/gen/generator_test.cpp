@@ -110,7 +110,7 @@ TEST(Generator, AFailureEndsTheRunLeavingTheRowsWithoutIndex) {
     std::vector<std::string> twentyFields = NumberedRows(10, 1);
     for (int i = 5; i <= 20; ++i) twentyFields[0] += "|F" + std::to_string(i);
     const std::vector<Failure> failures = {
-        {"a missing import file", {NumberedRows(0, 4), NumberedRows(4, 2)}, "File not found",
+        {"a missing import file", {NumberedRows(0, 4), NumberedRows(4, 2)}, "QRVN3.DAT: File not found",
          "Processing:   6 \nImporting:  QRVN3.DAT\n", 6},
         {"twenty fields", {NumberedRows(0, 4), twentyFields}, "Subscript out of range",
          "Importing:  QRVN2.DAT\nProcessing:   5 \n", 4},

@@ -23,7 +23,8 @@ std::string ImportFileName(int number);
 class ImportLineReader {
 public:
     // Opens fileName for reading. Throws RunError("File not found") when it does not
-    // exist, RunError with the system's reason when it cannot be opened otherwise.
+    // exist, RunError with the system's reason when it cannot be opened otherwise, each
+    // at fileName (RunError::Place).
     explicit ImportLineReader(const std::string& fileName);
     ~ImportLineReader();
     ImportLineReader(const ImportLineReader&) = delete;

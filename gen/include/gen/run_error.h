@@ -1,7 +1,8 @@
 #pragma once
 // A failure of the generator's own steps (reading and parsing the import files). Like a
-// StoreError it ends the run: the program prints what() on standard error and exits
-// with status 1. Callers branch on the code (Is), never on the text.
+// StoreError it ends the run: the program prints what() on standard error, after the
+// file it concerns where it knows one (Place), and exits with status 1. Callers branch
+// on the code (Is), never on the text.
 //
 //   a moved character code outside 0..255 ........... IllegalFunctionCall "Illegal function call"
 //   a line whose first 20 fields are all non-empty ... SubscriptOutOfRange "Subscript out of range"
@@ -33,9 +34,15 @@ public:
     RunCode Code() const { return code_; }
     bool Is(RunCode code) const { return code_ == code; }
 
+    // The same failure, concerning the file place (an import file that cannot be opened).
+    RunError At(std::string place) const;
+    // The file the failure concerns; empty when it is not known.
+    const std::string& Place() const { return place_; }
+
 private:
     RunError(RunCode code, const std::string& message) : std::runtime_error(message), code_(code) {}
     RunCode code_;
+    std::string place_;
 };
 
 }  // namespace qrvn
