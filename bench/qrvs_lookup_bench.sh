@@ -18,25 +18,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 rounds=${2:-10}
 runs=${3:-30}
-bin=$build/bin
-text=$root/data/us-zipcodes.txt
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# QRVS and its database, built by the generator from the import files.
-cp "$bin/QRVS" "$work/"
-(cd "$work" && cp "$bin"/QRVN[1-5].DAT . && echo YES | "$bin/QRVNGEN" >/dev/null && rm QRVN[1-5].DAT)
-
-# The same rows in a plain SQLite table, indexed as QRVS's table is for these lookups.
-tr -d '\r' <"$text" >"$work/zips.txt"
-sqlite3 "$work/zips.sqlite" <<SQL
-CREATE TABLE zips(zip TEXT, state TEXT, city TEXT, ac TEXT);
-.separator |
-.import $work/zips.txt zips
-CREATE INDEX zips_zip ON zips(zip);
-CREATE INDEX zips_ac_city_zip ON zips(ac, city, zip);
-SQL
+source "$root/bench/qrvs_peers.sh"
+make_qrvs_database
+# Indexed as QRVS's table is for these lookups.
+make_peer_table "zip" "ac, city, zip"
 
 # Rows as "zip state city ac" lines, from each command's own output.
 rows_of_text() { sed -n '8,$p' | sed '/^$/,$d' |
@@ -56,12 +41,7 @@ lookup() {
     exit 1
   fi
   echo "$name: $(printf '%s\n' "$q" | wc -l) rows; table: $(wc -l <"$text") rows"
-  : >"$work/rounds.txt"
-  for round in $(seq "$rounds"); do
-    hyperfine -N --style none --warmup 3 --runs "$runs" --export-csv "$work/round.csv" \
-      -n QRVS "$qrvs_command" -n sqlite3 "$sqlite_command" -n grep "$grep_command" >/dev/null 2>&1
-    awk -F, 'NR > 1 { print $1, $4 * 1000, ($5 + $6) * 1000 }' "$work/round.csv" >>"$work/rounds.txt"
-  done
+  run_rounds QRVS "$qrvs_command" sqlite3 "$sqlite_command" grep "$grep_command"
   for kind in wall cpu; do
     local column q_ms s_ms g_ms
     column=$([ "$kind" = wall ] && echo 2 || echo 3)
@@ -70,9 +50,6 @@ lookup() {
   done
 }
 
-median_of() { awk -v name="$1" -v column="$2" '$1 == name { print $column }' "$work/rounds.txt" | sort -n |
-  awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 minimum() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
 
 echo "medians of $rounds alternating rounds of $runs runs each; load: $(cut -d' ' -f1-3 /proc/loadavg)"
