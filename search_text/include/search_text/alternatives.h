@@ -2,6 +2,16 @@
 // Forgiving search text: the other readings of a city and a state as typed, to be tried
 // in turn when the text as typed finds no row. A search that finds its rows with the
 // text as typed lands where it always has; only one that finds none tries these.
+// Nothing here fails; a text with no other reading gives none.
+//
+// Choices made here:
+//   - Which rows are a search's own is the caller's to judge, by FieldMatches
+//     (row_match.h): its state is the state typed (a state of more than two
+//     characters, which the store's seek cuts to two, is no state of its own, so
+//     "MISSISSIPPI" tries MS rather than stop at MI), its city begins with the city typed.
+//   - Letters with accents in a row cannot be found from plain letters typed: the
+//     store's order puts them after Z, and there is one reading per text typed, not
+//     per row. The shipped rows are plain ASCII.
 
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
 // Letters of stored text (single-byte Latin-1, as the database holds it): trimming, and
 // the plain letters under accents. Capitals are the text edge's (term::Capitals).
+// Nothing here fails: every byte has an answer.
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #pragma once
 // Whether a row's field is what a search text asks for, in the store's text order
 // (letter case and trailing blanks make no difference; TextCompare of store.h).
+// Nothing here fails.
 
 #include <string_view>
 
