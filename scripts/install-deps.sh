@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev sqlite3
   libncurses-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
-  tmux cups-client
+  tmux cups-client cups-daemon
   clang libclang-rt-dev
   hyperfine gnuplot-nox
   less

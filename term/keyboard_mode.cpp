@@ -39,6 +39,7 @@ struct Held {
     volatile sig_atomic_t endingSignal = 0;
     volatile sig_atomic_t stopAsked = 0;
     volatile sig_atomic_t continued = 0;
+    volatile sig_atomic_t lent = 0;  // another program has the terminal and sets its mode
 };
 Held held;
 
@@ -109,7 +110,7 @@ void OnStop(int) {
 
 void OnContinue(int) {
     const int savedErrno = errno;
-    if (held.programSet) SetMode(held.program);
+    if (held.programSet && held.lent == 0) SetMode(held.program);
     held.continued = 1;
     errno = savedErrno;
 }
@@ -170,6 +171,7 @@ KeyboardMode::KeyboardMode(int keyboard, SignalResponse response) {
     held.endingSignal = 0;
     held.stopAsked = 0;
     held.continued = 0;
+    held.lent = 0;
     held.keyboard = keyboard;
     held.response = response;
     held.terminal = tcgetattr(keyboard, &held.start) == 0;
@@ -227,6 +229,7 @@ KeyboardMode::Lent KeyboardMode::LendTerminal() { return Lent(); }
 
 KeyboardMode::Lent::Lent() {
     if (!held.terminal) return;
+    held.lent = 1;
     for (int number : {SIGINT, SIGQUIT})
         if (DispositionOf(number)->handled) Install(number, Disregard);
     if (DispositionOf(SIGTSTP)->handled) signal(SIGTSTP, SIG_DFL);
@@ -234,6 +237,7 @@ KeyboardMode::Lent::Lent() {
 
 KeyboardMode::Lent::~Lent() {
     if (!held.terminal) return;
+    held.lent = 0;
     for (int number : {SIGINT, SIGQUIT, SIGTSTP})
         if (DispositionOf(number)->handled) Install(number, HandlerOf(number));
 }

@@ -1,6 +1,7 @@
 #include "app/child_process.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,12 +9,16 @@
 
 #include <cerrno>
 #include <ctime>
+#include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
 namespace qrvn::app {
 
 namespace {
+
+constexpr std::chrono::milliseconds StopLook{20};
 
 // Owns the file actions of one spawn.
 class SpawnActions {
@@ -28,20 +33,16 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-// Writes all of bytes to fd, then closes it. A child that ends without reading them
-// makes the write fail; that must not end this program with SIGPIPE, so the signal is
-// held back for the write and a pending one is taken away.
+// Writes bytes (at most PIPE_BUF: they fit into the empty pipe at once) to fd, then
+// closes it. A child that ended without reading them makes the write fail; that must not
+// end this program with SIGPIPE, so the signal is held back for the write and a pending
+// one is taken away.
 void FeedAndClose(int fd, const std::string& bytes) {
     sigset_t pipeSignal, previous;
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
+    while (write(fd, bytes.data(), bytes.size()) < 0 && errno == EINTR) {
     }
     close(fd);
     const timespec noWait{0, 0};
@@ -57,7 +58,8 @@ int ExitStatusOf(int status) {
 
 }  // namespace
 
-std::optional<int> RunAndWait(const ChildProgram& child) {
+ChildProcess::ChildProcess(const ChildProgram& child) {
+    if (child.input && child.input->size() > PIPE_BUF) throw std::length_error("a child's input must fit into a pipe");
     std::vector<std::string> words{child.program};
     words.insert(words.end(), child.arguments.begin(), child.arguments.end());
     std::vector<char*> argv;
@@ -67,14 +69,13 @@ std::optional<int> RunAndWait(const ChildProgram& child) {
     SpawnActions actions;
     int feed[2] = {-1, -1};
     if (child.input) {
-        if (pipe2(feed, O_CLOEXEC) != 0) return std::nullopt;
+        if (pipe2(feed, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_adddup2(actions.Get(), feed[0], STDIN_FILENO);
     }
     if (child.silent) {
         posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(actions.Get(), STDOUT_FILENO, STDERR_FILENO);
     }
-
     pid_t pid = 0;
     const int spawnError = posix_spawnp(&pid, child.program.c_str(), actions.Get(), nullptr, argv.data(), environ);
     if (child.input) {
@@ -85,13 +86,37 @@ std::optional<int> RunAndWait(const ChildProgram& child) {
             close(feed[1]);
         }
     }
-    if (spawnError != 0) return std::nullopt;
+    if (spawnError == 0) pid_ = pid;
+}
 
+ChildProcess::~ChildProcess() { Stop(); }
+
+bool ChildProcess::Reap(int options) {
+    if (pid_ <= 0) return true;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return std::nullopt;
+    pid_t reaped;
+    while ((reaped = waitpid(pid_, &status, options)) < 0 && errno == EINTR) {
     }
-    return ExitStatusOf(status);
+    if (reaped == 0) return false;  // still running
+    if (reaped == pid_) status_ = ExitStatusOf(status);
+    pid_ = -1;
+    return true;
+}
+
+bool ChildProcess::Ended() { return Reap(WNOHANG); }
+
+void ChildProcess::Stop() {
+    if (Ended()) return;
+    kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + StopGrace;
+    while (!Ended()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            Reap(0);
+            return;
+        }
+        std::this_thread::sleep_for(StopLook);
+    }
 }
 
 }  // namespace qrvn::app

@@ -10,7 +10,10 @@ namespace qrvn::app {
 
 void Add() {
     SetStatus(status::Adding);
-    CollectRecord();
+    if (!CollectRecord()) {  // a box holds a control character: refused, nothing stored
+        SetStatus(status::Clear);
+        return;
+    }
     InsertRecord(MainTable, RecordBuffer.Bytes());
     SetStatus(status::Clear);
 }
@@ -18,7 +21,10 @@ void Add() {
 void Update() {
     if (!CurrentRecordOrRefuse()) return;
     SetStatus(status::Updating);
-    CollectRecord();
+    if (!CollectRecord()) {  // a box holds a control character: refused, nothing stored
+        SetStatus(status::Clear);
+        return;
+    }
     UpdateRecord(MainTable, RecordBuffer.Bytes());
     SetStatus(status::Clear);
 }

@@ -1,6 +1,7 @@
 #include "app/generator.h"
 
 #include "app/child_process.h"
+#include "app/program_state.h"
 #include "site/layout.h"
 
 namespace qrvn::app {
@@ -14,9 +15,11 @@ std::filesystem::path GeneratorPath() {
 void RunGenerator() {
     const std::filesystem::path generator = GeneratorPath();
     if (generator.empty()) return;
-    ChildProgram child;
-    child.program = generator.string();
-    RunAndWait(child);
+    ChildProgram program;
+    program.program = generator.string();
+    ChildProcess child(program);
+    if (!child.Started()) return;
+    Window().Await([&child] { return child.Ended(); }, "", forms::WithoutLimit);
 }
 
 }  // namespace qrvn::app

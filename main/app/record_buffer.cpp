@@ -1,6 +1,7 @@
 #include "app/record_buffer.h"
 
 #include "app/program_state.h"
+#include "term/text_edge.h"
 
 namespace qrvn::app {
 
@@ -12,12 +13,25 @@ void ShowRecord() {
     window.SetText(control::txtAreaCode, RecordBuffer.Get(ZipField::AreaCode));
 }
 
-void CollectRecord() {
-    const forms::Form& window = Window();
+bool CollectRecord() {
+    forms::Form& window = Window();
+    const struct {
+        const char* box;
+        const char* name;
+    } boxes[] = {{control::txtState, "State"}, {control::txtCity, "City"}, {control::txtZipCode, "Zip Code"},
+                 {control::txtAreaCode, "Area Code"}};
+    for (const auto& [box, name] : boxes) {
+        if (term::HasControlCharacter(window.GetText(box))) {
+            window.MessageBox(std::string("The ") + name + " box holds a control character; nothing was stored.",
+                              forms::ButtonsOk, "");
+            return false;
+        }
+    }
     RecordBuffer.Set(ZipField::State, window.GetText(control::txtState));
     RecordBuffer.Set(ZipField::City, window.GetText(control::txtCity));
     RecordBuffer.Set(ZipField::ZipCode, window.GetText(control::txtZipCode));
     RecordBuffer.Set(ZipField::AreaCode, window.GetText(control::txtAreaCode));
+    return true;
 }
 
 void ClearForm() {

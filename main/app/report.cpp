@@ -8,7 +8,7 @@
 namespace qrvn::app {
 
 void SingleEntryReport() {
-    if (PrintRaw(SingleEntryReportText(RecordBuffer))) return;
+    if (PrintText(SingleEntryReportText(RecordBuffer))) return;
     Window().MessageBox("The report was not printed: no printer or print spooler took it.", forms::ButtonsOk,
                         "");
 }

@@ -1,6 +1,9 @@
 #include "forms/canvas.h"
 
+#include <cctype>
+
 #include "forms/utf8.h"
+#include "term/text_edge.h"
 
 namespace qrvn::forms {
 
@@ -26,6 +29,12 @@ char32_t LineCharacter(std::uint8_t lines) {
     }
 }
 
+// The character a byte of text shows on screen.
+char32_t Shown(char byte) {
+    const auto code = static_cast<unsigned char>(byte);
+    return term::IsControlCharacter(code) ? ControlMark : static_cast<char32_t>(code);
+}
+
 bool OnScreen(int row, int column) {
     return row >= 0 && row < Canvas::Rows && column >= 0 && column < Canvas::Columns;
 }
@@ -46,24 +55,36 @@ void Canvas::Put(int row, int column, char32_t character, Style style, bool acce
 
 int Canvas::Write(int row, int column, const std::string& text, Style style, int width) {
     int written = 0;
-    for (char32_t character : DecodeUtf8(text)) {
+    for (const char byte : text) {
         if (width >= 0 && written >= width) break;
-        Put(row, column + written, character < U' ' ? U' ' : character, style);
+        Put(row, column + written, Shown(byte), style);
         ++written;
     }
     return written;
 }
 
+void Canvas::Write(int row, int column, std::u32string_view characters, Style style) {
+    for (const char32_t character : characters) Put(row, column++, character, style);
+}
+
+int Cells(const std::string& text) { return static_cast<int>(text.size()); }
+
 int CaptionCells(const std::string& caption) {
-    const std::u32string characters = DecodeUtf8(caption);
-    return static_cast<int>(characters.size()) - (characters.find(U'&') == std::u32string::npos ? 0 : 1);
+    return Cells(caption) - (caption.find('&') == std::string::npos ? 0 : 1);
+}
+
+char AccessLetter(const std::string& caption) {
+    const std::size_t mark = caption.find('&');
+    if (mark == std::string::npos || mark + 1 >= caption.size()) return 0;
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(caption[mark + 1])));
 }
 
 int Canvas::WriteCaption(int row, int column, const std::string& caption, Style style) {
     int written = 0;
     bool accentNext = false;
     bool marked = false;
-    for (char32_t character : DecodeUtf8(caption)) {
+    for (const char byte : caption) {
+        const char32_t character = Shown(byte);
         if (character == U'&' && !marked) {
             accentNext = marked = true;
             continue;

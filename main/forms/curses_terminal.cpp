@@ -1,65 +1,28 @@
 #include "forms/curses_terminal.h"
 
 #include <curses.h>
-#include <signal.h>
+#include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 #include "forms/text_wrap.h"
+#include "term/text_edge.h"
 
 namespace qrvn::forms {
 
 namespace {
 
-constexpr int PollMilliseconds = 100;  // how often a wait for a key looks for signals
-constexpr int AltFollowMilliseconds = 30;
+constexpr std::chrono::milliseconds PollTime{100};  // how often a wait for a key looks for signals
+constexpr std::chrono::milliseconds FollowTime{30};  // how long a sequence's next character may take
+constexpr char PasteOn[] = "\x1b[?2004h";
+constexpr char PasteOff[] = "\x1b[?2004l";
 
-volatile sig_atomic_t signalled = 0;
 SCREEN* screen = nullptr;  // the one curses screen of the process
-
-void NoteSignal(int number) { signalled = number; }
-
-void Disregard(int) {}
-
-void Handle(int number, void (*handler)(int), struct sigaction* previous = nullptr) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(number, &action, previous);
-}
-
-// SIGINT too: it reaches the program only from outside, since keys come in raw.
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
-
-void CatchEndingSignals() {
-    for (int number : EndingSignals) Handle(number, NoteSignal);
-}
-
-// While another program has the terminal, its Ctrl+C and Ctrl+Backslash are meant for it alone:
-// this program disregards them (a handler, unlike an ignored signal, is not inherited
-// by the program started), and Ctrl+Z stops both, as it would any foreground job.
-class TerminalLent {
-public:
-    TerminalLent() {
-        Handle(SIGINT, Disregard, &interrupt_);
-        Handle(SIGQUIT, Disregard, &quit_);
-        Handle(SIGTSTP, SIG_DFL, &stop_);
-    }
-    ~TerminalLent() {
-        sigaction(SIGINT, &interrupt_, nullptr);
-        sigaction(SIGQUIT, &quit_, nullptr);
-        sigaction(SIGTSTP, &stop_, nullptr);
-    }
-    TerminalLent(const TerminalLent&) = delete;
-    TerminalLent& operator=(const TerminalLent&) = delete;
-
-private:
-    struct sigaction interrupt_ {}, quit_ {}, stop_ {};
-};
 
 short PairOf(Style style) { return static_cast<short>(static_cast<int>(style) + 1); }
 
@@ -110,8 +73,12 @@ const cchar_t* LineGlyph(char32_t character) {
     }
 }
 
+// The character as the locale can show it: itself in a multi-byte locale (UTF-8), a
+// Latin-1 character in a locale that has it (Latin-1), an ASCII stand-in otherwise.
 wchar_t Printable(char32_t character) {
-    if (MB_CUR_MAX > 1 || character < 0x80) return static_cast<wchar_t>(character);
+    const auto wide = static_cast<wchar_t>(character);
+    if (MB_CUR_MAX > 1 || character < 0x80) return wide;
+    if (character <= 0xFF && wctob(static_cast<wint_t>(wide)) != EOF) return wide;
     switch (character) {
         case U'■': return L'#';
         case U'▼': return L'v';
@@ -138,18 +105,33 @@ void PutCell(int row, int column, const Cell& cell) {
     mvadd_wch(row, column, &glyph);
 }
 
-void ShowSizeNotice() {
-    bkgdset(COLOR_PAIR(PairOf(Style::Notice)));
-    erase();
-    const std::string notice = "The window needs a terminal of at least " + std::to_string(Canvas::Columns) +
-                               " columns and " + std::to_string(Canvas::Rows) + " rows. Please enlarge it.";
-    int row = 0;
-    for (const std::string& line : WrapText(notice, COLS > 1 ? COLS - 1 : 1)) mvaddnstr(row++, 0, line.c_str(), COLS);
-    curs_set(0);
-    refresh();
+// Whether the terminal named by TERM is known and can place its cursor; message says why
+// not. Asks the terminal's description only: nothing is written to the terminal.
+bool CanPlaceCursor(std::string& message) {
+    int found = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &found) != OK) {
+        message = "The terminal type is unknown: set TERM to the name of the terminal.";
+        return false;
+    }
+    const char* placing = tigetstr("cup");
+    const bool can = placing != nullptr && placing != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    if (!can) {
+        const char* name = std::getenv("TERM");
+        message = "The terminal (TERM=" + term::ShowableTyped(name ? name : "", term::LocaleCharset()) +
+                  ") cannot place its cursor, which the window needs: run the program in a terminal that can, or "
+                  "set TERM to the terminal's name.";
+    }
+    return can;
 }
 
+bool IsCtrl(const Key& key, char letter) { return key.kind == KeyKind::Ctrl && key.letter == letter; }
+
 }  // namespace
+
+CursesTerminal::CursesTerminal() = default;
+
+CursesTerminal::~CursesTerminal() { Stop(); }
 
 bool CursesTerminal::Start(std::string& message) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -157,9 +139,12 @@ bool CursesTerminal::Start(std::string& message) {
         return false;
     }
     std::setlocale(LC_ALL, "");
-    CatchEndingSignals();  // before curses starts, so that curses leaves them to us
+    if (!CanPlaceCursor(message)) return false;
+    // Before curses starts, so that curses leaves the signals to the policy.
+    mode_ = std::make_unique<term::KeyboardMode>(STDIN_FILENO, term::SignalResponse::AtNextWait);
     screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
+        mode_.reset();
         message = "The terminal type is unknown: set TERM to the name of the terminal.";
         return false;
     }
@@ -172,6 +157,7 @@ bool CursesTerminal::Start(std::string& message) {
     mousemask(BUTTON1_PRESSED, nullptr);
     mouseinterval(0);
     DefineColours();
+    mode_->KeepCurrentMode();
     return true;
 }
 
@@ -179,19 +165,44 @@ void CursesTerminal::Stop() {
     if (!started_) return;
     started_ = false;
     curs_set(1);
-    endwin();
+    LeaveScreen();
     delscreen(screen);
     screen = nullptr;
+    mode_.reset();
+}
+
+void CursesTerminal::LeaveScreen() {
+    if (pasteOn_) putp(PasteOff);
+    pasteOn_ = false;
+    def_prog_mode();
+    endwin();
+}
+
+bool CursesTerminal::TooSmall() const { return LINES < Canvas::ShownRows || COLS < Canvas::Columns; }
+
+void CursesTerminal::ShowSizeNotice() {
+    bkgdset(COLOR_PAIR(PairOf(Style::Notice)));
+    erase();
+    std::string notice = "The window needs a terminal of at least " + std::to_string(Canvas::Columns) + " columns and " +
+                         std::to_string(Canvas::ShownRows) +
+                         " rows. Please enlarge it, or leave the program: Alt+F4 or Ctrl+Q ends it, and so does F10 "
+                         "followed by Enter.";
+    if (quitAsked_) notice += "\r\n\r\nEnd the program now? Enter or Q ends it, Esc goes back.";
+    int row = 0;
+    for (const std::string& line : WrapText(notice, COLS > 1 ? COLS - 1 : 1)) mvaddnstr(row++, 0, line.c_str(), COLS);
+    curs_set(0);
+    refresh();
 }
 
 void CursesTerminal::Show(const Canvas& canvas) {
-    if (LINES < Canvas::Rows || COLS < Canvas::Columns) {
+    if (TooSmall()) {
         ShowSizeNotice();
         return;
     }
+    quitAsked_ = false;
     bkgdset(COLOR_PAIR(PairOf(Style::Desktop)));
     erase();  // a terminal larger than the canvas shows nothing else beside it
-    for (int row = 0; row < Canvas::Rows; ++row)
+    for (int row = 0; row < std::min(LINES, Canvas::Rows); ++row)
         for (int column = 0; column < Canvas::Columns; ++column) PutCell(row, column, canvas.At(row, column));
     if (canvas.cursor) {
         move(canvas.cursor->row, canvas.cursor->column);
@@ -199,15 +210,19 @@ void CursesTerminal::Show(const Canvas& canvas) {
     } else {
         curs_set(0);
     }
+    if (!pasteOn_) putp(PasteOn);  // goes out with the refresh
+    pasteOn_ = true;
     refresh();
 }
 
-void CursesTerminal::Read() {
-    timeout(decoder_.Waiting() ? AltFollowMilliseconds : PollMilliseconds);
+void CursesTerminal::SoundBell() { beep(); }
+
+void CursesTerminal::Read(std::chrono::milliseconds wait) {
+    timeout(static_cast<int>(wait.count()));
     wint_t input = 0;
     const int status = get_wch(&input);
     if (status == ERR) {
-        if (const std::optional<Key> escape = decoder_.Pause()) pending_.push_back(*escape);
+        for (const Key& key : decoder_.Pause()) pending_.push_back(key);
         return;
     }
     for (const Key& key : decoder_.Feed(RawKey{static_cast<int>(input), status == KEY_CODE_YES})) {
@@ -220,34 +235,77 @@ void CursesTerminal::Read() {
     }
 }
 
-Key CursesTerminal::NextKey(const std::function<void()>& repaint) {
-    for (;;) {
-        if (signalled != 0) throw TerminalSignalled{signalled};
-        if (pending_.empty()) {
-            Read();
-            continue;
-        }
-        const Key key = pending_.front();
-        pending_.pop_front();
-        if (key.kind == KeyKind::Resize) {
-            repaint();
-            continue;
-        }
-        if (LINES < Canvas::Rows || COLS < Canvas::Columns) continue;  // only the notice is shown
-        return key;
+void CursesTerminal::CheckEndingSignal() const {
+    if (const int number = mode_->EndingSignal()) throw WindowEnded{128 + number};
+}
+
+void CursesTerminal::CheckSignals(const std::function<void()>& repaint) {
+    CheckEndingSignal();
+    if (mode_->StopAsked()) Suspend(repaint);
+    if (mode_->Continued()) {
+        clearok(curscr, TRUE);
+        repaint();
     }
 }
 
+void CursesTerminal::Suspend(const std::function<void()>& repaint) {
+    LeaveScreen();
+    mode_->Suspend();
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    repaint();
+}
+
+void CursesTerminal::NoticeKey(const Key& key, const std::function<void()>& repaint) {
+    const bool yes = key.kind == KeyKind::Enter || (key.kind == KeyKind::Character && (key.text == "q" || key.text == "Q"));
+    if (key.kind == KeyKind::Close || IsCtrl(key, 'Q') || (quitAsked_ && yes)) throw WindowEnded{0};
+    if (key.kind == KeyKind::F10 || key.kind == KeyKind::Escape) {
+        quitAsked_ = key.kind == KeyKind::F10;
+        repaint();
+    }
+}
+
+std::optional<Key> CursesTerminal::PollKey(const std::function<void()>& repaint, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        CheckSignals(repaint);
+        if (!pending_.empty()) {
+            const Key key = pending_.front();
+            pending_.pop_front();
+            if (key.kind == KeyKind::Resize) {
+                repaint();
+            } else if (IsCtrl(key, 'Z')) {
+                Suspend(repaint);
+            } else if (TooSmall()) {
+                NoticeKey(key, repaint);
+            } else {
+                return key;
+            }
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        Read(std::min(left, decoder_.Waiting() ? FollowTime : PollTime));
+    }
+}
+
+Key CursesTerminal::NextKey(const std::function<void()>& repaint) {
+    for (;;)
+        if (const std::optional<Key> key = PollKey(repaint, std::chrono::hours(1))) return *key;
+}
+
 void CursesTerminal::Lend(const std::function<void()>& run) {
-    def_prog_mode();
-    endwin();
+    LeaveScreen();
+    lent_ = true;
     struct Resume {
+        CursesTerminal& terminal;
         ~Resume() {
+            terminal.lent_ = false;
             reset_prog_mode();
             clearok(curscr, TRUE);
         }
-    } resume;
-    const TerminalLent lent;
+    } resume{*this};
+    const term::KeyboardMode::Lent lent = mode_->LendTerminal();
     run();
 }
 

@@ -24,8 +24,6 @@ struct DialogLayout {
     std::vector<Rect> buttons;
 };
 
-int Cells(const std::string& text) { return static_cast<int>(CharacterCount(text)); }
-
 // At least eight cells, with as many blanks left and right of the caption.
 int ButtonWidth(const DialogButton& button) {
     const int caption = CaptionCells(button.caption);
@@ -41,7 +39,7 @@ DialogLayout LayOut(const DialogBox& box) {
     // frame, blank, lines, blank, [field, blank], buttons, frame
     const int fixedRows = 5 + (box.input ? 2 : 0);
     DialogLayout layout;
-    layout.shownLines = std::min(static_cast<int>(box.lines.size()), Canvas::Rows - fixedRows);
+    layout.shownLines = std::min(static_cast<int>(box.lines.size()), Canvas::ShownRows - fixedRows);
     const int height = fixedRows + layout.shownLines;
     const int width = content + 4;
     layout.box = Rect{(Canvas::Rows - height) / 2, (Canvas::Columns - width) / 2, height, width};
@@ -73,14 +71,9 @@ std::optional<DialogAnswer> AnswerFor(const DialogBox& box, int code) {
     return std::nullopt;
 }
 
-std::optional<DialogAnswer> AccessLetter(const DialogBox& box, char letter) {
-    for (int i = 0; i < static_cast<int>(box.buttons.size()); ++i) {
-        const std::string& caption = box.buttons[i].caption;
-        const std::size_t mark = caption.find('&');
-        if (mark != std::string::npos && mark + 1 < caption.size() &&
-            std::toupper(static_cast<unsigned char>(caption[mark + 1])) == letter)
-            return Answer(box, i);
-    }
+std::optional<DialogAnswer> ButtonWithLetter(const DialogBox& box, char letter) {
+    for (int i = 0; i < static_cast<int>(box.buttons.size()); ++i)
+        if (AccessLetter(box.buttons[i].caption) == letter) return Answer(box, i);
     return std::nullopt;
 }
 
@@ -93,7 +86,8 @@ void MoveFocus(DialogBox& box, int step) {
 bool EditField(DialogBox& box, const Key& key) {
     if (!box.input || box.focus != 0) return false;
     switch (key.kind) {
-        case KeyKind::Character: box.field = Insert(box.field, key.text); return true;
+        case KeyKind::Character:
+        case KeyKind::Paste: box.field = Insert(box.field, key.text); return true;
         case KeyKind::Backspace: box.field = DeleteBefore(box.field); return true;
         case KeyKind::Delete: box.field = DeleteAt(box.field); return true;
         case KeyKind::Left: box.field = MoveLeft(box.field); return true;
@@ -125,22 +119,32 @@ DialogBox MakeInputBox(const std::string& prompt, const std::string& title) {
     return box;
 }
 
+DialogBox MakeNoticeBox(const std::string& notice) {
+    DialogBox box;
+    box.lines = WrapText(notice, WrapWidth);
+    box.buttons = {{"Cancel", AnswerCancel}};
+    return box;
+}
+
 std::optional<DialogAnswer> DialogKey(DialogBox& box, const Key& key) {
     if (EditField(box, key)) return std::nullopt;
     const bool yesNo = !box.input && box.buttons.size() == 2;
     switch (key.kind) {
         case KeyKind::Enter: return Answer(box, std::max(0, FocusedButton(box)));
-        case KeyKind::Escape: return yesNo ? std::nullopt : AnswerFor(box, box.input ? AnswerCancel : AnswerOk);
+        case KeyKind::Escape:
+            if (const std::optional<DialogAnswer> cancel = AnswerFor(box, AnswerCancel)) return cancel;
+            return yesNo ? std::nullopt : AnswerFor(box, AnswerOk);
         case KeyKind::Tab: MoveFocus(box, +1); return std::nullopt;
         case KeyKind::BackTab: MoveFocus(box, -1); return std::nullopt;
         case KeyKind::Left:
         case KeyKind::Right:
             if (FocusedButton(box) >= 0 && !box.input) MoveFocus(box, key.kind == KeyKind::Right ? +1 : -1);
             return std::nullopt;
-        case KeyKind::Alt: return AccessLetter(box, key.letter);
+        case KeyKind::Alt: return ButtonWithLetter(box, key.letter);
         case KeyKind::Character:
             if (key.text == " ") return Answer(box, FocusedButton(box));
-            if (key.text.size() == 1) return AccessLetter(box, static_cast<char>(std::toupper(key.text[0])));
+            if (key.text.size() == 1)
+                return ButtonWithLetter(box, static_cast<char>(std::toupper(static_cast<unsigned char>(key.text[0]))));
             return std::nullopt;
         default: return std::nullopt;
     }

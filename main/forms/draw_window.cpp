@@ -1,14 +1,11 @@
 #include "forms/draw_window.h"
 
 #include "forms/layout.h"
-#include "forms/line_edit.h"
 #include "forms/text_field.h"
 
 namespace qrvn::forms {
 
 namespace {
-
-int Cells(const std::string& text) { return static_cast<int>(CharacterCount(text)); }
 
 void DrawTitleBar(Canvas& canvas, const WindowSpec& spec) {
     const Rect area = WindowArea(spec);
@@ -16,8 +13,8 @@ void DrawTitleBar(Canvas& canvas, const WindowSpec& spec) {
     canvas.Put(area.row, area.column, U'┌', Style::Title);
     canvas.Put(area.row, area.Right(), U'┐', Style::Title);
     const Rect box = ControlMenuBox(spec);
-    canvas.Write(box.row, box.column, "[■]", Style::Title);
-    canvas.Write(area.row, area.Right() - 6, "[▼][▲]", Style::Title);
+    canvas.Write(box.row, box.column, U"[■]", Style::Title);
+    canvas.Write(area.row, area.Right() - 6, U"[▼][▲]", Style::Title);
     const std::string caption = " " + spec.caption + " ";
     canvas.Write(area.row, area.column + (area.width - Cells(caption)) / 2, caption, Style::Title);
 }
@@ -66,8 +63,12 @@ void DrawMenuBox(Canvas& canvas, const Rect& box, const std::vector<MenuItemSpec
         const Rect line{box.row + 1 + i, box.column + 1, 1, box.width - 2};
         canvas.Fill(line, style);
         canvas.Write(line.row, line.column + 1, CaptionName(items[i].caption), style);
-        const std::string key = items[i].items.empty() ? CaptionKey(items[i].caption) : "►";
-        canvas.Write(line.row, line.Right() - Cells(key), key, style);
+        if (items[i].items.empty()) {
+            const std::string key = CaptionKey(items[i].caption);
+            canvas.Write(line.row, line.Right() - Cells(key), key, style);
+        } else {
+            canvas.Write(line.row, line.Right() - 1, U"►", style);
+        }
     }
 }
 

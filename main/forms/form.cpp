@@ -4,8 +4,11 @@
 #include <cctype>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
+#include "forms/canvas.h"
 #include "forms/line_edit.h"
+#include "term/text_edge.h"
 
 namespace qrvn::forms {
 
@@ -114,12 +117,9 @@ const MenuItemSpec* FindShortcut(const std::vector<MenuItemSpec>& items, char le
 
 char Upper(char letter) { return static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
 
-// The letter after the '&' of a caption, in capitals; 0 when it marks none.
-char AccessLetter(const std::string& caption) {
-    const std::size_t mark = caption.find('&');
-    if (mark == std::string::npos || mark + 1 >= caption.size()) return 0;
-    return Upper(caption[mark + 1]);
-}
+// How often a wait without a terminal asks whether it is done.
+constexpr std::chrono::milliseconds AwaitLook{10};
+
 
 }  // namespace
 
@@ -155,6 +155,19 @@ std::string Form::InputBox(const std::string& prompt, const std::string& title) 
 }
 
 void Form::LendTerminal(const std::function<void()>& run) { state_->dialogs->LendTerminal(run); }
+
+AwaitEnd Form::Await(const std::function<bool()>& done, const std::string& notice, std::chrono::milliseconds limit) {
+    return state_->dialogs->Await(done, notice, limit);
+}
+
+AwaitEnd Dialogs::Await(const std::function<bool()>& done, const std::string&, std::chrono::milliseconds limit) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (WaitedSince(start) >= limit) return AwaitEnd::TimedOut;
+        std::this_thread::sleep_for(AwaitLook);
+    }
+    return AwaitEnd::Done;
+}
 
 void Form::ShowWindow() {
     if (state_->visible) return;
@@ -207,7 +220,15 @@ void Form::TabNext() { state_->Tab(+1); }
 void Form::TabPrevious() { state_->Tab(-1); }
 
 void Form::Type(const std::string& text) {
-    state_->Edit([&text](LineEdit line) { return Insert(std::move(line), text); });
+    if (!state_->FocusIsTextBox()) return;
+    std::string typed;
+    for (const char c : text)
+        if (!term::IsControlCharacter(static_cast<unsigned char>(c))) typed += c;
+    const std::size_t limit = state_->Control(state_->focused).maxLength;
+    const std::size_t length = state_->texts[state_->focused].size();
+    if (limit > 0) typed.resize(std::min(typed.size(), length < limit ? limit - length : 0));
+    if (typed.size() < text.size()) state_->dialogs->SoundBell();
+    if (!typed.empty()) state_->Edit([&typed](LineEdit line) { return Insert(std::move(line), typed); });
 }
 
 void Form::Backspace() { state_->Edit(DeleteBefore); }

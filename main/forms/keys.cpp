@@ -3,14 +3,19 @@
 #include <curses.h>
 
 #include <cctype>
+#include <string_view>
 
-#include "forms/utf8.h"
+#include "term/text_edge.h"
 
 namespace qrvn::forms {
 
 namespace {
 
 constexpr int EscapeCode = 27;
+constexpr std::string_view PasteStart = "[200~";
+constexpr std::string_view PasteEndMark = "\x1b[201~";
+// A longer sequence is no key's: it is taken to its end and dropped.
+constexpr std::size_t LongestSequence = 32;
 
 std::optional<Key> FunctionKey(int code) {
     switch (code) {
@@ -18,8 +23,12 @@ std::optional<Key> FunctionKey(int code) {
         case KEY_RIGHT: return Plain(KeyKind::Right);
         case KEY_UP: return Plain(KeyKind::Up);
         case KEY_DOWN: return Plain(KeyKind::Down);
-        case KEY_HOME: return Plain(KeyKind::Home);
-        case KEY_END: return Plain(KeyKind::End);
+        case KEY_HOME:
+        case KEY_FIND:
+        case KEY_A1: return Plain(KeyKind::Home);
+        case KEY_END:
+        case KEY_SELECT:
+        case KEY_C1: return Plain(KeyKind::End);
         case KEY_BACKSPACE: return Plain(KeyKind::Backspace);
         case KEY_DC: return Plain(KeyKind::Delete);
         case KEY_BTAB: return Plain(KeyKind::BackTab);
@@ -28,6 +37,7 @@ std::optional<Key> FunctionKey(int code) {
         case KEY_RESIZE: return Plain(KeyKind::Resize);
         default: break;
     }
+    if (code == KEY_F(1)) return Plain(KeyKind::F1);
     if (code == KEY_F(10)) return Plain(KeyKind::F10);
     if (code == KEY_F(52)) return Plain(KeyKind::Close);  // Alt+F4 sent as one code
     return std::nullopt;
@@ -44,42 +54,260 @@ std::optional<Key> CharacterKey(int code) {
         default: break;
     }
     if (code >= 1 && code <= 26) return CtrlOf(static_cast<char>('A' + code - 1));
-    if (code < ' ') return std::nullopt;
-    return Typed(EncodeUtf8(static_cast<char32_t>(code)));
+    if (code > 0xFF) return Unstorable(static_cast<char32_t>(code));
+    if (code < 0 || term::IsControlCharacter(static_cast<unsigned char>(code))) return std::nullopt;
+    return Typed(std::string(1, static_cast<char>(code)));
 }
 
 // The key pressed together with Alt, when it means something with Alt.
 std::optional<Key> WithAlt(const Key& key) {
-    if (key.kind == KeyKind::Character && key.text.size() == 1 && std::isalnum(static_cast<unsigned char>(key.text[0])))
+    if (key.kind == KeyKind::Character && std::isalnum(static_cast<unsigned char>(key.text[0])) &&
+        static_cast<unsigned char>(key.text[0]) < 0x80)
         return AltOf(static_cast<char>(std::toupper(static_cast<unsigned char>(key.text[0]))));
     return std::nullopt;
 }
 
+// Function key number (F1 to F12), with Alt or not.
+std::optional<Key> FunctionNumber(int number, bool alt) {
+    if (number == 4 && alt) return Plain(KeyKind::Close);
+    if (alt) return std::nullopt;
+    if (number == 1) return Plain(KeyKind::F1);
+    if (number == 10) return Plain(KeyKind::F10);
+    return std::nullopt;
+}
+
+struct Parameters {
+    int first = 0;     // the key's number in "~" sequences
+    bool alt = false;  // the modifier (the second parameter, 1 + a bit set) holds Alt
+};
+
+Parameters ReadParameters(std::string_view text) {
+    Parameters read;
+    int values[2] = {0, 0};
+    std::size_t index = 0;
+    for (const char c : text) {
+        if (c == ';') {
+            if (++index == 2) break;
+        } else if (c >= '0' && c <= '9') {
+            values[index] = values[index] * 10 + (c - '0');
+        }
+    }
+    read.first = values[0];
+    read.alt = values[1] > 0 && ((values[1] - 1) & 2) != 0;
+    return read;
+}
+
+// The number F1 to F12 of a vt220 "~" key, 0 for none.
+int VtFunctionNumber(int key) {
+    if (key >= 11 && key <= 15) return key - 10;
+    if (key >= 17 && key <= 21) return key - 11;
+    if (key == 23 || key == 24) return key - 12;
+    return 0;
+}
+
+// "ESC [" body: parameters and intermediates, then the final character.
+std::optional<Key> CsiKey(std::string_view body, bool altPrefix) {
+    const Parameters parameters = ReadParameters(body.substr(0, body.size() - 1));
+    const bool alt = altPrefix || parameters.alt;
+    switch (body.back()) {
+        case 'A': return Plain(KeyKind::Up);
+        case 'B': return Plain(KeyKind::Down);
+        case 'C': return Plain(KeyKind::Right);
+        case 'D': return Plain(KeyKind::Left);
+        case 'H': return Plain(KeyKind::Home);
+        case 'F': return Plain(KeyKind::End);
+        case 'Z': return Plain(KeyKind::BackTab);
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return FunctionNumber(body.back() - 'P' + 1, alt);
+        case '~': break;
+        default: return std::nullopt;
+    }
+    switch (parameters.first) {
+        case 1:
+        case 7: return Plain(KeyKind::Home);
+        case 4:
+        case 8: return Plain(KeyKind::End);
+        case 3: return Plain(KeyKind::Delete);
+        default: return FunctionNumber(VtFunctionNumber(parameters.first), alt);
+    }
+}
+
+// "ESC O" and one character.
+std::optional<Key> Ss3Key(char final, bool alt) {
+    switch (final) {
+        case 'A': return Plain(KeyKind::Up);
+        case 'B': return Plain(KeyKind::Down);
+        case 'C': return Plain(KeyKind::Right);
+        case 'D': return Plain(KeyKind::Left);
+        case 'H': return Plain(KeyKind::Home);
+        case 'F': return Plain(KeyKind::End);
+        case 'M': return Plain(KeyKind::Enter);
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return FunctionNumber(final - 'P' + 1, alt);
+        default: return std::nullopt;
+    }
+}
+
+// The Linux console's "ESC [ [" and a letter: F1 to F5.
+std::optional<Key> ConsoleFunctionKey(char letter, bool alt) {
+    if (letter < 'A' || letter > 'E') return std::nullopt;
+    return FunctionNumber(letter - 'A' + 1, alt);
+}
+
+bool IsSequenceFinal(char c) { return c >= 0x40 && c <= 0x7E; }
+
 }  // namespace
 
 std::vector<Key> KeyDecoder::Feed(RawKey raw) {
-    const bool escape = !raw.functionKey && raw.code == EscapeCode;
-    if (escape) {
-        const bool escapeKey = escapePending_;  // Esc Esc: the first was the Esc key
-        escapePending_ = true;
-        return escapeKey ? std::vector<Key>{Plain(KeyKind::Escape)} : std::vector<Key>{};
+    switch (state_) {
+        case State::Escape: return FeedEscape(raw);
+        case State::Sequence: return FeedSequence(raw);
+        case State::Paste: return FeedPaste(raw);
+        case State::Ground: break;
+    }
+    if (!raw.functionKey && raw.code == EscapeCode) {
+        state_ = State::Escape;
+        alt_ = false;
+        return {};
     }
     const std::optional<Key> key = raw.functionKey ? FunctionKey(raw.code) : CharacterKey(raw.code);
-    std::vector<Key> keys;
-    if (escapePending_) {
-        escapePending_ = false;
-        if (raw.functionKey && raw.code == KEY_F(4)) return {Plain(KeyKind::Close)};
-        if (const std::optional<Key> alt = key ? WithAlt(*key) : std::nullopt) return {*alt};
-        keys.push_back(Plain(KeyKind::Escape));
+    if (!key) return {};
+    return {*key};
+}
+
+std::vector<Key> KeyDecoder::FeedEscape(RawKey raw) {
+    if (!raw.functionKey) {
+        if (raw.code == EscapeCode) {
+            if (alt_) return {Plain(KeyKind::Escape)};  // three in a row: the first is the Esc key
+            alt_ = true;
+            return {};
+        }
+        if (raw.code == '[' || raw.code == 'O') {
+            state_ = State::Sequence;
+            sequence_.assign(1, static_cast<char>(raw.code));
+            overlong_ = false;
+            return {};
+        }
     }
+    // The key after the Esc: Alt and that key, or the Esc key and then that key.
+    std::vector<Key> keys;
+    if (alt_) keys.push_back(Plain(KeyKind::Escape));
+    state_ = State::Ground;
+    alt_ = false;
+    if (raw.functionKey && raw.code == KEY_F(4)) {
+        keys.push_back(Plain(KeyKind::Close));
+        return keys;
+    }
+    const std::optional<Key> key = raw.functionKey ? FunctionKey(raw.code) : CharacterKey(raw.code);
+    if (const std::optional<Key> alt = key ? WithAlt(*key) : std::nullopt) {
+        keys.push_back(*alt);
+        return keys;
+    }
+    keys.push_back(Plain(KeyKind::Escape));
     if (key) keys.push_back(*key);
     return keys;
 }
 
-std::optional<Key> KeyDecoder::Pause() {
-    if (!escapePending_) return std::nullopt;
-    escapePending_ = false;
-    return Plain(KeyKind::Escape);
+std::vector<Key> KeyDecoder::FeedSequence(RawKey raw) {
+    if (raw.functionKey || raw.code < 0x20 || raw.code > 0x7E) {
+        // The sequence broke off: it is dropped, and the input is taken afresh.
+        state_ = State::Ground;
+        return Feed(raw);
+    }
+    const char c = static_cast<char>(raw.code);
+    const bool ss3 = sequence_ == "O";
+    const bool console = sequence_ == "[[";
+    if (sequence_ == "[" && c == '[') {  // the console's function keys: one letter follows
+        sequence_ += c;
+        return {};
+    }
+    // SS3 and the console's keys end with their next character, CSI with a final one.
+    const bool complete = ss3 || console || IsSequenceFinal(c);
+    if (sequence_.size() < LongestSequence) {
+        sequence_ += c;
+    } else {
+        overlong_ = true;
+    }
+    if (!complete) return {};
+    const bool altPrefix = alt_;
+    const bool overlong = overlong_;
+    state_ = State::Ground;
+    alt_ = false;
+    overlong_ = false;
+    if (overlong) return {};
+    if (sequence_ == PasteStart) {
+        state_ = State::Paste;
+        pasted_.clear();
+        pasteEnd_.clear();
+        pasteRefused_.reset();
+        pastePauses_ = 0;
+        return {};
+    }
+    const std::optional<Key> key = ss3       ? Ss3Key(sequence_[1], altPrefix)
+                                   : console ? ConsoleFunctionKey(sequence_[2], altPrefix)
+                                             : CsiKey(std::string_view(sequence_).substr(1), altPrefix);
+    if (!key) return {};
+    if (altPrefix && key->kind != KeyKind::Close) return {Plain(KeyKind::Escape), *key};
+    return {*key};
+}
+
+std::vector<Key> KeyDecoder::FeedPaste(RawKey raw) {
+    pastePauses_ = 0;
+    if (raw.functionKey) return {};  // a key the curses library found in the paste: no text
+    if (raw.code == EscapeCode || !pasteEnd_.empty()) {
+        pasteEnd_ += static_cast<char>(raw.code == EscapeCode || raw.code < 0x80 ? raw.code : 0);
+        if (PasteEndMark.starts_with(pasteEnd_)) {
+            if (pasteEnd_.size() == PasteEndMark.size()) return EndPaste();
+            return {};
+        }
+        // No end mark after all: what was held back is pasted text (its Esc removed).
+        pasteEnd_.pop_back();
+        pasted_.append(pasteEnd_.begin() + 1, pasteEnd_.end());
+        pasteEnd_.clear();
+        if (raw.code == EscapeCode) {
+            pasteEnd_.push_back(static_cast<char>(EscapeCode));
+            return {};
+        }
+    }
+    if (raw.code > 0xFF) {
+        if (!pasteRefused_) pasteRefused_ = static_cast<char32_t>(raw.code);
+    } else if (raw.code >= 0 && !term::IsControlCharacter(static_cast<unsigned char>(raw.code))) {
+        pasted_ += static_cast<char>(raw.code);
+    }
+    return {};
+}
+
+std::vector<Key> KeyDecoder::EndPaste() {
+    state_ = State::Ground;
+    pasteEnd_.clear();
+    if (pasteRefused_) return {Unstorable(*pasteRefused_)};
+    if (pasted_.empty()) return {};
+    return {Pasted(pasted_)};
+}
+
+std::vector<Key> KeyDecoder::Pause() {
+    switch (state_) {
+        case State::Escape: {
+            std::vector<Key> keys(alt_ ? 2 : 1, Plain(KeyKind::Escape));
+            state_ = State::Ground;
+            alt_ = false;
+            return keys;
+        }
+        case State::Sequence:  // an Esc and the start of a sequence, then nothing: no key
+            state_ = State::Ground;
+            alt_ = false;
+            return {};
+        case State::Paste:
+            if (++pastePauses_ < PasteGiveUpPauses) return {};
+            if (!pasteEnd_.empty()) pasted_.append(pasteEnd_.begin() + 1, pasteEnd_.end());
+            return EndPaste();
+        case State::Ground: break;
+    }
+    return {};
 }
 
 }  // namespace qrvn::forms

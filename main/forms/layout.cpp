@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-#include "forms/line_edit.h"
-
 namespace qrvn::forms {
 
 namespace {
-
-int Cells(const std::string& text) { return static_cast<int>(CharacterCount(text)); }
 
 // A drop-down menu box for items: name left, key name (or the submenu mark) right,
 // a blank at either side and three between.

@@ -1,41 +1,8 @@
 #include "forms/line_edit.h"
 
+#include <algorithm>
+
 namespace qrvn::forms {
-
-namespace {
-
-bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-}  // namespace
-
-std::size_t NextCharacter(const std::string& text, std::size_t caret) {
-    if (caret >= text.size()) return text.size();
-    ++caret;
-    while (caret < text.size() && IsContinuationByte(text[caret])) ++caret;
-    return caret;
-}
-
-std::size_t PreviousCharacter(const std::string& text, std::size_t caret) {
-    if (caret > text.size()) caret = text.size();
-    if (caret == 0) return 0;
-    --caret;
-    while (caret > 0 && IsContinuationByte(text[caret])) --caret;
-    return caret;
-}
-
-std::size_t CharacterCount(const std::string& text, std::size_t bytes) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < bytes && at < text.size(); at = NextCharacter(text, at)) ++count;
-    return count;
-}
-
-std::size_t CharacterCount(const std::string& text) { return CharacterCount(text, text.size()); }
-
-std::size_t OffsetOfCharacter(const std::string& text, std::size_t characters) {
-    std::size_t at = 0;
-    for (; characters > 0 && at < text.size(); --characters) at = NextCharacter(text, at);
-    return at;
-}
 
 LineEdit Insert(LineEdit line, const std::string& typed) {
     line.text.insert(line.caret, typed);
@@ -44,26 +11,22 @@ LineEdit Insert(LineEdit line, const std::string& typed) {
 }
 
 LineEdit DeleteBefore(LineEdit line) {
-    const std::size_t start = PreviousCharacter(line.text, line.caret);
-    line.text.erase(start, line.caret - start);
-    line.caret = start;
+    if (line.caret == 0) return line;
+    line.text.erase(--line.caret, 1);
     return line;
 }
 
 LineEdit DeleteAt(LineEdit line) {
-    line.text.erase(line.caret, NextCharacter(line.text, line.caret) - line.caret);
+    if (line.caret < line.text.size()) line.text.erase(line.caret, 1);
     return line;
 }
 
 LineEdit MoveLeft(LineEdit line) {
-    line.caret = PreviousCharacter(line.text, line.caret);
+    if (line.caret > 0) --line.caret;
     return line;
 }
 
-LineEdit MoveRight(LineEdit line) {
-    line.caret = NextCharacter(line.text, line.caret);
-    return line;
-}
+LineEdit MoveRight(LineEdit line) { return MoveTo(std::move(line), line.caret + 1); }
 
 LineEdit MoveHome(LineEdit line) {
     line.caret = 0;
@@ -76,9 +39,7 @@ LineEdit MoveEnd(LineEdit line) {
 }
 
 LineEdit MoveTo(LineEdit line, std::size_t position) {
-    if (position >= line.text.size()) return MoveEnd(line);
-    while (position > 0 && IsContinuationByte(line.text[position])) --position;
-    line.caret = position;
+    line.caret = std::min(position, line.text.size());
     return line;
 }
 

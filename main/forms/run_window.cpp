@@ -1,7 +1,9 @@
 #include "forms/run_window.h"
 
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "forms/curses_terminal.h"
 #include "forms/dialog_box.h"
@@ -11,6 +13,11 @@
 namespace qrvn::forms {
 
 namespace {
+
+// How often a wait looks whether it is done, and how long it lasts before its notice is
+// shown (most waits end before: no box flashes up).
+constexpr std::chrono::milliseconds AwaitLook{50};
+constexpr std::chrono::milliseconds NoticeDelay{700};
 
 // What the terminal shows: the running window, its open menus and the open dialog.
 class Session final : public Dialogs {
@@ -32,7 +39,41 @@ public:
     }
 
     void WindowChanged() override {
-        if (terminal_.Started()) Paint();
+        if (terminal_.Started() && !terminal_.Lent()) Paint();
+    }
+
+    void SoundBell() override {
+        if (terminal_.Started()) terminal_.SoundBell();
+    }
+
+    AwaitEnd Await(const std::function<bool()>& done, const std::string& notice,
+                   std::chrono::milliseconds limit) override {
+        RequireRunning();
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<DialogBox> box;
+        const OpenDialog open(dialog_);
+        for (;;) {
+            if (done()) return AwaitEnd::Done;
+            const std::chrono::milliseconds waited = WaitedSince(start);
+            if (waited >= limit) return AwaitEnd::TimedOut;
+            if (terminal_.Lent()) {  // the keys and the screen are the other program's
+                terminal_.CheckEndingSignal();
+                std::this_thread::sleep_for(AwaitLook);
+                continue;
+            }
+            if (!box && !notice.empty() && waited >= NoticeDelay) {
+                box = MakeNoticeBox(notice);
+                dialog_ = &*box;
+                Paint();
+            }
+            const std::optional<Key> key = terminal_.PollKey([this] { Paint(); }, AwaitLook);
+            if (!key || !box) continue;
+            const std::optional<DialogAnswer> answer = key->kind == KeyKind::Mouse
+                                                           ? DialogClick(*box, terminal_.LastClick().row, terminal_.LastClick().column)
+                                                           : DialogKey(*box, *key);
+            if (answer) return AwaitEnd::Cancelled;
+            Paint();
+        }
     }
 
     int Run(Form& form, const std::function<void()>& onEnd) {
@@ -51,9 +92,9 @@ public:
                 if (key.kind == KeyKind::Mouse) WindowClick(form, menus_, terminal_.LastClick().row, terminal_.LastClick().column);
                 else WindowKey(form, menus_, key);
             }
-        } catch (const TerminalSignalled& ending) {
+        } catch (const WindowEnded& ending) {
             End(onEnd);
-            return 128 + ending.signal;
+            return ending.status;
         } catch (...) {
             End([&onEnd] {
                 try {
@@ -74,18 +115,30 @@ private:
 
     void Paint() { terminal_.Show(PaintScreen(*form_, menus_, dialog_)); }
 
+    // The dialog shown while it lives is the one it found open when it was made.
+    class OpenDialog {
+    public:
+        explicit OpenDialog(DialogBox*& open) : open_(open), outer_(open) {}
+        ~OpenDialog() { open_ = outer_; }
+        OpenDialog(const OpenDialog&) = delete;
+        OpenDialog& operator=(const OpenDialog&) = delete;
+
+    private:
+        DialogBox*& open_;
+        DialogBox* outer_;
+    };
+
     DialogAnswer RunDialog(DialogBox& box) {
         RequireRunning();
-        DialogBox* const outer = dialog_;
+        const OpenDialog open(dialog_);
         dialog_ = &box;
-        struct Restore {
-            DialogBox*& open;
-            DialogBox* outer;
-            ~Restore() { open = outer; }
-        } restore{dialog_, outer};
         for (;;) {
             Paint();
             const Key key = terminal_.NextKey([this] { Paint(); });
+            if (key.kind == KeyKind::Unstorable && box.input && box.focus == 0) {
+                MessageBox(UnstorableMessage(key.character), ButtonsOk, "");
+                continue;
+            }
             const std::optional<DialogAnswer> answer =
                 key.kind == KeyKind::Mouse ? DialogClick(box, terminal_.LastClick().row, terminal_.LastClick().column)
                                            : DialogKey(box, key);

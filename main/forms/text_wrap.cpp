@@ -1,7 +1,5 @@
 #include "forms/text_wrap.h"
 
-#include "forms/line_edit.h"
-
 namespace qrvn::forms {
 
 namespace {
@@ -20,8 +18,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 void WrapLine(std::string line, std::size_t width, std::vector<std::string>& wrapped) {
-    while (CharacterCount(line) > width) {
-        const std::size_t limit = OffsetOfCharacter(line, width);  // first byte that does not fit
+    while (line.size() > width) {
+        const std::size_t limit = width;  // the first character that does not fit
         const std::size_t blank = line.find_last_of(' ', limit);
         const std::size_t wordStart = line.find_first_not_of(' ');
         const bool breakAtBlank = blank != std::string::npos && blank > wordStart;

@@ -1,7 +1,9 @@
 #include "forms/window_input.h"
 
+#include <cstdio>
 #include <optional>
 
+#include "forms/keys_help.h"
 #include "forms/layout.h"
 #include "forms/text_field.h"
 
@@ -36,7 +38,9 @@ bool FocusIsButton(const Form& form) {
 
 void EditKey(Form& form, const Key& key) {
     switch (key.kind) {
-        case KeyKind::Character: form.Type(key.text); break;
+        case KeyKind::Character:
+        case KeyKind::Paste: form.Type(key.text); break;
+        case KeyKind::Unstorable: form.MessageBox(UnstorableMessage(key.character), ButtonsOk, ""); break;
         case KeyKind::Left: form.CaretLeft(); break;
         case KeyKind::Right: form.CaretRight(); break;
         case KeyKind::Home: form.CaretHome(); break;
@@ -83,7 +87,18 @@ void ControlClick(Form& form, const ControlSpec& control, int row, int column) {
 
 }  // namespace
 
+std::string UnstorableMessage(char32_t character) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    return std::string("The character ") + code + " was not typed: the zip code table holds Latin-1 characters only.";
+}
+
 void WindowKey(Form& form, MenuPath& menus, const Key& key) {
+    if (key.kind == KeyKind::F1) {
+        menus.levels.clear();
+        form.MessageBox(KeysHelp(form.Spec()), ButtonsOk, KeysHelpTitle);
+        return;
+    }
     if (menus.IsOpen()) {
         MenuKey(form, menus, key);
         return;

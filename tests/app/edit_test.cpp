@@ -17,13 +17,14 @@ std::vector<std::string> Sorted(std::vector<std::string> rows) {
 TEST_F(EditTest, AddStoresTheBoxesAsTypedAndKeepsThemOnTheWindow) {
     StartWith(SampleRows);
     Choose("mnuClearForm");
-    TypeInto("txtState", "mich");
+    TypeInto("txtState", "mich");  // the boxes take no more than their fields hold: the bell
     TypeInto("txtCity", "Kalamazoo");
     TypeInto("txtZipCode", "490011");
     TypeInto("txtAreaCode", "2699");
+    EXPECT_EQ(dialogs.Bells(), 2);
     Choose("mnuAdd");
     EXPECT_EQ(Status(), "");
-    EXPECT_EQ(OnWindow(), "49001|mich|Kalamazoo|2699");
+    EXPECT_EQ(OnWindow(), "49001|mi|Kalamazoo|269");
     EXPECT_EQ(InBuffer(), "49001|mi|Kalamazoo|269");
     EXPECT_EQ(TableRows().at(4), "49001|mi|Kalamazoo|269");
 }

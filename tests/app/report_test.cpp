@@ -40,7 +40,7 @@ private:
     std::string previousPath_;
 };
 
-TEST_F(ReportTest, PrintsTheRecordBufferRawAndQuietly) {
+TEST_F(ReportTest, PrintsTheRecordBufferAsPlainTextQuietly) {
     StartWith({"49085-1234|MI|SAINT JOSEPH|616", "49224|MI|ALBION|517"});
     InstallLp(0);
     Choose("mnuClearForm");  // the report prints the buffer, not the boxes
@@ -54,9 +54,32 @@ TEST_F(ReportTest, PrintsTheRecordBufferRawAndQuietly) {
               "Area Code..:  616\r\n"
               "\r\n"
               "\f\r\n");
-    EXPECT_EQ(FileText("lp-args"), "-s\n-o\nraw\n");
+    EXPECT_EQ(FileText("lp-args"), "-s\n-o\ndocument-format=text/plain\n");
     EXPECT_TRUE(dialogs.Asked().empty());
     EXPECT_EQ(OnWindow(), "|||");
+}
+
+TEST_F(ReportTest, ControlCharactersOfARowReachThePrinterAsVisibleEscapes) {
+    StartWith({"49001|\x07\x07|EVIL\x1b[2J\x9b" "1\x0c|269"});
+    InstallLp(0);
+    Choose("mnuSingleRpt");
+    const std::string printed = FileText("printed");
+    EXPECT_NE(printed.find("City.......:  EVIL\\x1B[2J\\x9B1\\x0C" + std::string(14, ' ') + "\r\n"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("State......:  \\x07\\x07\r\n"), std::string::npos) << printed;
+    std::string controls;
+    for (const char c : printed)
+        if (static_cast<unsigned char>(c) < 0x20 || (static_cast<unsigned char>(c) >= 0x7F && static_cast<unsigned char>(c) < 0xA0))
+            controls += c;
+    EXPECT_EQ(controls, "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\f\r\n");  // the report's own alone
+}
+
+TEST_F(ReportTest, Latin1LettersArePrintedInUtf8) {
+    StartWith({"81212|CO|CA\xd1ON CITY|719"});
+    InstallLp(0);
+    Choose("mnuSingleRpt");
+    EXPECT_NE(FileText("printed").find("City.......:  CA\xc3\x91ON CITY" + std::string(15, ' ') + "\r\n"),
+              std::string::npos);
 }
 
 TEST_F(ReportTest, FiveDigitZipCodeIsPrintedWithItsBlanks) {

@@ -187,19 +187,47 @@ TEST_F(MainWindowModel, EditingAtTheCaret) {
 
 TEST_F(MainWindowModel, CaretStepsOverWholeCharacters) {
     form.Focus("txtCity");
-    form.Type("Cañon");  // ñ is two bytes
+    form.Type("Ca\xF1on");  // Latin-1, as the database holds it: every character one byte
     form.CaretLeft();
     form.CaretLeft();
     form.CaretLeft();
     EXPECT_EQ(form.Caret(), 2u);
     form.DeleteForward();
     EXPECT_EQ(form.GetText("txtCity"), "Caon");
-    form.SetText("txtCity", "Cañon");
-    form.PlaceCaret(3);  // inside ñ: back to its start
-    EXPECT_EQ(form.Caret(), 2u);
-    form.CaretRight();
+    form.SetText("txtCity", "Ca\xF1on");
+    form.PlaceCaret(3);
     form.Backspace();
     EXPECT_EQ(form.GetText("txtCity"), "Caon");
+}
+
+TEST_F(MainWindowModel, TypingBeyondTheFieldsWidthIsRefusedWithTheBell) {
+    form.Focus("txtCity");
+    form.Type(std::string(24, 'A'));
+    EXPECT_EQ(dialogs.Bells(), 0);
+    form.Type("BC");  // one more fits: the City field holds 25
+    EXPECT_EQ(form.GetText("txtCity"), std::string(24, 'A') + "B");
+    EXPECT_EQ(dialogs.Bells(), 1);
+    form.CaretHome();
+    form.Type("X");  // full: nothing goes in, wherever the caret stands
+    EXPECT_EQ(form.GetText("txtCity"), std::string(24, 'A') + "B");
+    EXPECT_EQ(dialogs.Bells(), 2);
+    form.SetText("txtCity", "Reindexing Area Codes and more than 25");  // the program is not limited
+    EXPECT_EQ(form.GetText("txtCity"), "Reindexing Area Codes and more than 25");
+
+    form.Focus("txtState");
+    form.Type("MIX");
+    EXPECT_EQ(form.GetText("txtState"), "MI");
+    form.Focus("txtStatus");  // no field behind it: no limit
+    form.Type(std::string(40, 'x'));
+    EXPECT_EQ(form.GetText("txtStatus").size(), 40u);
+    EXPECT_EQ(dialogs.Bells(), 3);
+}
+
+TEST_F(MainWindowModel, TypingLeavesControlCharactersOut) {
+    form.Focus("txtCity");
+    form.Type("A\x1b]0;B\x07\x9b" "C\r\n");
+    EXPECT_EQ(form.GetText("txtCity"), "A]0;BC");
+    EXPECT_EQ(dialogs.Bells(), 1);
 }
 
 TEST_F(MainWindowModel, FocusPutsTheCaretAtTheEndAndAButtonHasNoCaret) {

@@ -25,8 +25,15 @@ std::vector<Key> Decode(const std::vector<RawKey>& inputs) {
     std::vector<Key> keys;
     for (const RawKey& raw : inputs)
         for (const Key& key : decoder.Feed(raw)) keys.push_back(key);
-    if (const std::optional<Key> key = decoder.Pause()) keys.push_back(*key);
+    for (const Key& key : decoder.Pause()) keys.push_back(key);
     return keys;
+}
+
+// Bytes as the curses library delivers a sequence it does not know: one character each.
+std::vector<RawKey> Chars(const std::string& bytes) {
+    std::vector<RawKey> inputs;
+    for (const char c : bytes) inputs.push_back(Char(static_cast<unsigned char>(c)));
+    return inputs;
 }
 
 TEST(KeyDecoder, TurnsTerminalInputIntoKeys) {
@@ -45,10 +52,13 @@ TEST(KeyDecoder, TurnsTerminalInputIntoKeys) {
         {{Char('\r'), Char('\n'), Function(KEY_ENTER)}, {Plain(KeyKind::Enter), Plain(KeyKind::Enter), Plain(KeyKind::Enter)}},
         {{Char(127), Char(8), Function(KEY_BACKSPACE), Function(KEY_DC)},
          {Plain(KeyKind::Backspace), Plain(KeyKind::Backspace), Plain(KeyKind::Backspace), Plain(KeyKind::Delete)}},
-        {{Char('a'), Char(' '), Char(0xF1)}, {Typed("a"), Typed(" "), Typed("ñ")}},
+        {{Char('a'), Char(' '), Char(0xF1)}, {Typed("a"), Typed(" "), Typed("\xF1")}},  // Latin-1: one byte
+        {{Char(0x20AC), Char(0x10348)}, {Unstorable(0x20AC), Unstorable(0x10348)}},     // beyond Latin-1
         {{Function(KEY_LEFT), Function(KEY_HOME), Function(KEY_RESIZE)},
          {Plain(KeyKind::Left), Plain(KeyKind::Home), Plain(KeyKind::Resize)}},
-        {{Char(0), Char(28), Function(KEY_F(1))}, {}},  // nothing the window uses
+        {{Function(KEY_FIND), Function(KEY_SELECT), Function(KEY_F(1))},
+         {Plain(KeyKind::Home), Plain(KeyKind::End), Plain(KeyKind::F1)}},
+        {{Char(0), Char(28), Char(0x85), Char(0x9B), Function(KEY_F(2)), Function(KEY_IC)}, {}},  // nothing here
     };
     for (const auto& [inputs, expected] : cases) EXPECT_EQ(Decode(inputs), expected) << inputs.size();
 }
@@ -59,7 +69,59 @@ TEST(KeyDecoder, EscapeWaitsForWhatFollows) {
     EXPECT_TRUE(decoder.Waiting());
     EXPECT_EQ(decoder.Feed(Char('y')), std::vector<Key>{AltOf('Y')});
     EXPECT_FALSE(decoder.Waiting());
-    EXPECT_FALSE(decoder.Pause().has_value());
+    EXPECT_TRUE(decoder.Pause().empty());
+}
+
+// The sequences of xterm, vt100/vt220, screen and the Linux console for the keys the
+// window uses, arriving undecoded (the terminal's description does not name them).
+TEST(KeyDecoder, DecodesTheCommonSequencesAndDropsTheOthers) {
+    const Key F1 = Plain(KeyKind::F1), F10 = Plain(KeyKind::F10), Close = Plain(KeyKind::Close);
+    const std::vector<std::pair<std::string, std::vector<Key>>> cases = {
+        {"\x1b[21~", {F10}},                         // vt220, xterm, screen
+        {"\x1b[4~x", {Plain(KeyKind::End), Typed("x")}},  // End in screen and tmux
+        {"\x1b[1~\x1b[7~\x1b[H\x1bOH", std::vector<Key>(4, Plain(KeyKind::Home))},
+        {"\x1b[8~\x1b[F\x1bOF", std::vector<Key>(3, Plain(KeyKind::End))},
+        {"\x1b[3~", {Plain(KeyKind::Delete)}},
+        {"\x1b[A\x1bOB\x1b[1;5C\x1bOD", {Plain(KeyKind::Up), Plain(KeyKind::Down), Plain(KeyKind::Right), Plain(KeyKind::Left)}},
+        {"\x1b[Z", {Plain(KeyKind::BackTab)}},
+        {"\x1bOP\x1b[11~\x1b[[A", {F1, F1, F1}},  // vt100, vt220, Linux console
+        {"\x1b[1;3S\x1b\x1b[14~\x1b\x1bOS", {Close, Close, Close}},  // Alt+F4: xterm, rxvt, Alt as Esc
+        {"\x1bOM", {Plain(KeyKind::Enter)}},
+        // Sequences of no key here: dropped, never typed
+        {"\x1b[2~\x1b[5~\x1b[15;3~\x1b[24~\x1b[[E\x1b[[J\x1bOx\x1b[99;99;99x\x1b[<0;10;5M\x1b[?1;2c", {}},
+        {"\x1b[1;3A", {Plain(KeyKind::Up)}},
+        {"\x1b\x1b[B", {Plain(KeyKind::Escape), Plain(KeyKind::Down)}},
+        // A sequence that breaks off is dropped; what broke it counts afresh
+        {"\x1b[2\x01", {CtrlOf('A')}},
+        {"\x1b[21", {}},
+        {"\x1bO", {}},
+        {"\x1b[" + std::string(40, '1') + "~z", {Typed("z")}},
+    };
+    for (const auto& [bytes, expected] : cases) EXPECT_EQ(Decode(Chars(bytes)), expected) << ::testing::PrintToString(bytes);
+}
+
+TEST(KeyDecoder, APasteIsTextWithoutItsControlCharacters) {
+    const std::vector<std::pair<std::string, std::vector<Key>>> cases = {
+        {"\x1b[200~saint\x01 jo\x15seph\r\n\x1b[201~", {Pasted("saint joseph")}},
+        {"\x1b[200~a\x1b[Bc\x1b\x1b]0;t\x07\x1b[201~", {Pasted("a[Bc]0;t")}},  // sequences in it lose their Esc
+        {"\x1b[200~Ca\xf1on\x85\x1b[201~x", {Pasted("Ca\xf1on"), Typed("x")}},
+        {"\x1b[200~\x01\x1b[201~", {}},
+    };
+    for (const auto& [bytes, expected] : cases) EXPECT_EQ(Decode(Chars(bytes)), expected) << ::testing::PrintToString(bytes);
+
+    std::vector<RawKey> beyond = Chars("\x1b[200~Z");
+    beyond.push_back(Char(0x20AC));
+    for (const RawKey raw : Chars("rich\x1b[201~")) beyond.push_back(raw);
+    beyond.push_back(Function(KEY_F(10)));  // a key after the paste counts again
+    EXPECT_EQ(Decode(beyond), (std::vector<Key>{Unstorable(0x20AC), Plain(KeyKind::F10)}));
+}
+
+TEST(KeyDecoder, APasteWithoutItsEndMarkEndsAfterLongSilence) {
+    KeyDecoder decoder;
+    for (const RawKey raw : Chars("\x1b[200~Athens")) EXPECT_TRUE(decoder.Feed(raw).empty());
+    for (int pause = 1; pause < KeyDecoder::PasteGiveUpPauses; ++pause) EXPECT_TRUE(decoder.Pause().empty());
+    EXPECT_EQ(decoder.Pause(), std::vector<Key>{Pasted("Athens")});
+    EXPECT_FALSE(decoder.Waiting());
 }
 
 // The main window with every leaf menu item, both buttons and the window's end logged.

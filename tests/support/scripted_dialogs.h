@@ -37,6 +37,8 @@ public:
     int TerminalLent() const { return lent_; }
     // How often the window asked to be redrawn while a command ran.
     int WindowChanges() const { return windowChanges_; }
+    // How often the bell sounded.
+    int Bells() const { return bells_; }
 
     int MessageBox(const std::string& message, int buttons, const std::string& title) override {
         asked_.push_back(AskedBox{false, message, buttons, title});
@@ -55,6 +57,8 @@ public:
 
     void WindowChanged() override { ++windowChanges_; }
 
+    void SoundBell() override { ++bells_; }
+
 private:
     using Reply = std::variant<int, std::string>;
 
@@ -71,6 +75,7 @@ private:
     std::vector<AskedBox> asked_;
     int lent_ = 0;
     int windowChanges_ = 0;
+    int bells_ = 0;
 };
 
 }  // namespace qrvn::testing

@@ -35,8 +35,8 @@
 //     paint its screen again.
 //   - While another program has the terminal (LendTerminal), Ctrl+C and Ctrl+\ are
 //     meant for that program alone: this one disregards SIGINT and SIGQUIT (a handler
-//     that does nothing is not inherited, so the other program gets them as usual), and
-//     Ctrl+Z stops both.
+//     that does nothing is not inherited, so the other program gets them as usual),
+//     Ctrl+Z stops both, and continuing leaves the mode to the other program.
 //
 // Failures:
 //   - A second KeyboardMode while one exists (the handlers reach one mode):

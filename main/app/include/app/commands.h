@@ -33,6 +33,7 @@ void Bottom();
 // ---- Editing (edit.cpp, zip_code_rule.cpp) ----
 // Add: "Adding", collect the field boxes, insert them as a new record, empty status.
 // Update: "Updating", collect, overwrite the current record, empty status.
+// A field box holding a control character makes either store nothing (CollectRecord).
 // Delete: "Deleting", remove the current record, then show the record that followed it
 // (empty status) or, when there is none, clear the field boxes and show "EOF".
 // Update and Delete with no current record change nothing and say "No current record"

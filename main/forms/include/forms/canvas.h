@@ -2,11 +2,18 @@
 // A terminal-free screen of 80x25 character cells, each with a character and a style.
 // Everything the toolkit shows is drawn here first; the terminal layer only copies the
 // cells out, and tests read them back. Drawing outside the screen is clipped.
+//
+// Texts are single-byte, as the database holds them (Latin-1): each byte is one
+// character and takes one cell, the cell holding the character of the same code. A
+// control character (codes 0-31, 127, 128-159) is never put on the screen as it is:
+// its cell shows ControlMark. The frame lines and the window's few marks (■ ▼ ▲ ►) are
+// written as characters (char32_t).
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qrvn::forms {
 
@@ -46,21 +53,33 @@ struct Cell {
     std::uint8_t lines = 0;   // frame line directions meeting here (internal to Frame)
 };
 
+// What the cell of a control character shows.
+inline constexpr char32_t ControlMark = U'\uFFFD';
+
+// The cells a text takes on screen: one a character.
+int Cells(const std::string& text);
 // The cells a caption takes on screen, its '&' not counted.
 int CaptionCells(const std::string& caption);
+// The access letter a caption's '&' marks, in capitals; 0 when it marks none.
+char AccessLetter(const std::string& caption);
 
 class Canvas {
 public:
     static constexpr int Rows = 25;
     static constexpr int Columns = 80;
+    // The rows every terminal the window runs on shows (80x24 and larger): the window,
+    // its menus and every dialog stand within them; the last row is the desktop's.
+    static constexpr int ShownRows = 24;
 
     const Cell& At(int row, int column) const;
     // Blanks the area in the style.
     void Fill(const Rect& area, Style style);
     void Put(int row, int column, char32_t character, Style style, bool accent = false);
-    // Writes UTF-8 text from (row, column), at most width cells when width >= 0; returns
-    // the cells written.
+    // Writes text from (row, column), at most width cells when width >= 0; returns the
+    // cells written.
     int Write(int row, int column, const std::string& text, Style style, int width = -1);
+    // Writes characters (frame lines, marks) from (row, column).
+    void Write(int row, int column, std::u32string_view characters, Style style);
     // Writes a caption in which '&' marks the access letter: the ampersand is not shown
     // and the letter after it is accented. Returns the cells written.
     int WriteCaption(int row, int column, const std::string& caption, Style style);

@@ -7,9 +7,11 @@
 // starting on Yes: Tab, Shift+Tab, Left and Right move it, Enter and Space answer the
 // focused button, Y or N (with or without Alt) answer 6 or 7, Esc does nothing.
 // Input box: the prompt's lines, a one-line field (empty at first, scrolling when the
-// text outgrows it), "OK" and "Cancel". Typing and editing keys go to the field; Tab
-// and Shift+Tab move the focus between field, OK and Cancel; Enter answers OK with the
-// text (Cancel with the empty text when Cancel has the focus); Esc answers Cancel.
+// text outgrows it), "OK" and "Cancel". Typing, pasting and editing keys go to the
+// field; Tab and Shift+Tab move the focus between field, OK and Cancel; Enter answers OK
+// with the text (Cancel with the empty text when Cancel has the focus); Esc answers
+// Cancel.
+// Notice box: the notice's lines and "Cancel" alone, which Enter, Space and Esc answer.
 // A title, when given, stands centred in the box's top frame line.
 
 #include <optional>
@@ -46,6 +48,7 @@ inline constexpr int AnswerCancel = 2;
 // Button sets other than ButtonsOk and ButtonsYesNo are refused (std::invalid_argument).
 DialogBox MakeMessageBox(const std::string& message, int buttons, const std::string& title);
 DialogBox MakeInputBox(const std::string& prompt, const std::string& title);
+DialogBox MakeNoticeBox(const std::string& notice);
 
 std::optional<DialogAnswer> DialogKey(DialogBox& box, const Key& key);
 std::optional<DialogAnswer> DialogClick(DialogBox& box, int row, int column);

@@ -3,7 +3,12 @@
 // name, tab order, menu tree with Ctrl shortcuts), its texts, focus and events. The
 // terminal layer draws this model and turns keys and mouse into the input calls below;
 // tests make the same calls directly.
+//
+// Texts are single-byte, as the database holds them (Latin-1, see canvas.h); the
+// terminal layer converts what is typed and shown at its edge.
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +29,9 @@ struct ControlSpec {
     bool tabStop = false;
     bool framed = false;  // text boxes: a single-line frame, text on the middle row
     std::string text;     // caption (labels, buttons: '&' marks the access letter) or initial text
+    // Text boxes: the most characters typing may put in (the width of the field the box
+    // shows); 0 for no limit. The program's SetText is not limited.
+    std::size_t maxLength = 0;
 };
 
 struct MenuItemSpec {
@@ -60,6 +68,16 @@ inline constexpr int AnswerOk = 1;
 inline constexpr int AnswerYes = 6;
 inline constexpr int AnswerNo = 7;
 
+// How a wait for something outside the program ended (Dialogs::Await).
+enum class AwaitEnd { Done, Cancelled, TimedOut };
+// The limit of a wait that may last as long as it takes.
+inline constexpr std::chrono::milliseconds WithoutLimit = std::chrono::milliseconds::max();
+
+// How long a wait has lasted since start, in the unit of its limit.
+inline std::chrono::milliseconds WaitedSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
 // Modal dialogs and the terminal itself. The terminal layer shows the dialogs on screen;
 // tests answer them from a script.
 class Dialogs {
@@ -78,6 +96,18 @@ public:
     // The terminal layer redraws at once, so that a text set during a long command (a
     // progress text) is seen before the command ends. Without a terminal, nothing.
     virtual void WindowChanged() {}
+    // Typing was refused (a full box): the terminal sounds its bell. Without one, nothing.
+    virtual void SoundBell() {}
+    // Waits until done() is true (it is asked every few milliseconds), at most limit:
+    // for another program to end. The terminal layer keeps the window alive meanwhile:
+    // keys are read, a resize redraws, and an ending signal ends the program (it throws
+    // out of Await, so that the caller's scope stops what it waited for). A notice, when
+    // given, is shown in a box with a Cancel button once the wait has lasted a moment;
+    // Cancel (Esc, Enter) ends the wait at once. While the terminal is lent
+    // (LendTerminal) nothing is shown or read: the keys are the other program's. Without
+    // a terminal, done() is simply asked until it is true or the time is up.
+    virtual AwaitEnd Await(const std::function<bool()>& done, const std::string& notice,
+                           std::chrono::milliseconds limit);
 };
 
 // Controls and menu items are addressed by name; a name the window does not have, or a
@@ -100,6 +130,7 @@ public:
     int MessageBox(const std::string& message, int buttons, const std::string& title = "");
     std::string InputBox(const std::string& prompt, const std::string& title = "");
     void LendTerminal(const std::function<void()>& run);
+    AwaitEnd Await(const std::function<bool()>& done, const std::string& notice, std::chrono::milliseconds limit);
     void ShowWindow();
     bool Visible() const;
     // Marks the program as ended: no further events are delivered; the runner closes
@@ -122,6 +153,8 @@ public:
     void TabNext();
     void TabPrevious();
     // Editing of the focused text box at its caret; each change raises text changed.
+    // Type inserts text without its control characters, and no more of it than the box's
+    // maxLength leaves room for; when anything is left out the bell sounds (SoundBell).
     void Type(const std::string& text);
     void Backspace();
     void DeleteForward();
@@ -129,9 +162,9 @@ public:
     void CaretRight();
     void CaretHome();
     void CaretEnd();
-    // Byte offset of the caret in the focused text box (0 when a button has the focus).
+    // The caret in the focused text box, 0 at the start (0 when a button has the focus).
     std::size_t Caret() const;
-    // Puts the caret of the focused text box at byte offset position, clamped to its text.
+    // Puts the caret of the focused text box at position, clamped to its text.
     void PlaceCaret(std::size_t position);
 
     const WindowSpec& Spec() const;

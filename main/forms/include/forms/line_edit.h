@@ -1,7 +1,6 @@
 #pragma once
-// Editing one line of UTF-8 text at a caret. The caret is a byte offset that always
-// stands on the start of a character; moves and deletions step over whole characters,
-// so a multi-byte character is never split.
+// Editing one line of single-byte text (see canvas.h) at a caret: each byte is one
+// character, so no edit can split a character.
 
 #include <cstddef>
 #include <string>
@@ -10,18 +9,8 @@ namespace qrvn::forms {
 
 struct LineEdit {
     std::string text;
-    std::size_t caret = 0;  // byte offset, 0..text.size()
+    std::size_t caret = 0;  // 0..text.size()
 };
-
-// The offset of the character after / before the one at caret (clamped to the text).
-std::size_t NextCharacter(const std::string& text, std::size_t caret);
-std::size_t PreviousCharacter(const std::string& text, std::size_t caret);
-
-// Number of characters (code points) in text[0, bytes); one screen cell each.
-std::size_t CharacterCount(const std::string& text, std::size_t bytes);
-std::size_t CharacterCount(const std::string& text);
-// The byte offset of the character at position `characters` (clamped to the end).
-std::size_t OffsetOfCharacter(const std::string& text, std::size_t characters);
 
 // Each edit returns the changed line; the input is left as it was.
 LineEdit Insert(LineEdit line, const std::string& typed);
@@ -31,7 +20,7 @@ LineEdit MoveLeft(LineEdit line);
 LineEdit MoveRight(LineEdit line);
 LineEdit MoveHome(LineEdit line);
 LineEdit MoveEnd(LineEdit line);
-// Moves the caret to byte offset position, clamped to the text and to a character start.
+// Moves the caret to position, clamped to the text.
 LineEdit MoveTo(LineEdit line, std::size_t position);
 
 }  // namespace qrvn::forms

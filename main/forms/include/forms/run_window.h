@@ -13,8 +13,11 @@ namespace qrvn::forms {
 // The dialogs shown on the terminal while RunWindow runs: centred and modal, drawn over
 // the window (or over the empty screen before the window is shown). LendTerminal hands
 // the terminal to another program and redraws afterwards; meanwhile Ctrl+C and Ctrl+Backslash
-// reach that program alone. Build the window's Form with it. Asking for a box outside
-// RunWindow throws std::logic_error.
+// reach that program alone. Await keeps the window alive while another program runs:
+// keys are read (its notice box, shown after a moment, takes them), a resize redraws,
+// an ending signal ends the program. A character beyond Latin-1 typed into the input box
+// is refused with a message box. Build the window's Form with it. Asking for a box
+// outside RunWindow throws std::logic_error.
 Dialogs& TerminalDialogs();
 
 // Starts the terminal (raw keys, keypad, mouse), loads the window (its load event runs
@@ -27,9 +30,15 @@ Dialogs& TerminalDialogs();
 //   returns 1 at once, loading nothing.
 // - An exception from the window's commands restores the terminal, runs onEnd (a
 //   failure in it is ignored) and propagates, for the caller to print its message.
-// - SIGTERM, SIGHUP or SIGINT (from outside: keys come in raw): at the next wait for a
-//   key the terminal is restored, onEnd runs and 128 + the signal number is returned.
-// - A terminal smaller than 80x25 shows a notice instead until it is made large enough.
+// - A signal that ends a program (SIGTERM, SIGHUP, SIGINT from outside: keys come in
+//   raw; see term/keyboard_mode.h): at the next wait for a key, or in a wait for another
+//   program (Await), the terminal is restored, onEnd runs and 128 + the signal number is
+//   returned.
+// - Without cursor addressing (TERM=dumb) or with an unknown TERM: says so on standard
+//   error and returns 1 at once, loading nothing and drawing nothing.
+// - A terminal smaller than 80x24 shows a notice instead until it is made large enough;
+//   leaving from the notice (Alt+F4, Ctrl+Q, F10 then Enter) restores the terminal, runs
+//   onEnd and returns 0, also while a command waits in a dialog.
 int RunWindow(Form& form, const std::function<void()>& onEnd);
 
 }  // namespace qrvn::forms

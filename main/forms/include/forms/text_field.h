@@ -10,12 +10,11 @@
 
 namespace qrvn::forms {
 
-// Draws text in area (one row) in the Field style. With a caret (a byte offset) the
-// field has the focus: the text scrolls to show it and the cursor goes there. Without
+// Draws text in area (one row) in the Field style. With a caret the field has the focus: the text scrolls to show it and the cursor goes there. Without
 // one the text shows from its start.
 void DrawTextField(Canvas& canvas, const Rect& area, const std::string& text, std::optional<std::size_t> caret);
 
-// The byte offset a click at column puts the caret at, for the field drawn as above.
+// Where a click at column puts the caret, for the field drawn as above.
 std::size_t CaretAtColumn(const Rect& area, const std::string& text, std::optional<std::size_t> caret, int column);
 
 }  // namespace qrvn::forms

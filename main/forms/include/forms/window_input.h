@@ -6,15 +6,20 @@
 // Keys while no menu is open: F10 opens the first menu; Ctrl+letter chooses the item
 // with that shortcut; Alt+letter presses the button with that access letter; Alt+F4
 // closes the window (ends the program); Tab and Shift+Tab walk the tab order; in a text
-// box, characters are typed and Left, Right, Home, End, Backspace, Delete edit; on a
-// button, Enter and Space press it. While a menu is open the arrows, Enter and Esc walk
-// it (see WalkMenu), F10 closes it, and every other key is ignored.
+// box, characters are typed, a paste is typed as its text (Form::Type: no more than
+// the box takes), a character beyond Latin-1 is refused with a message box
+// (UnstorableMessage), and Left, Right, Home, End, Backspace, Delete edit; on a button,
+// Enter and Space press it. While a menu is open the arrows, Enter and Esc walk it (see
+// WalkMenu), F10 closes it, and every other key is ignored. F1, with or without a menu
+// open, closes the menus and shows the keys (KeysHelp) in a message box.
 //
 // Clicks: a menu title opens its menu (or closes it when open); an item of an open menu
 // opens its submenu or is chosen; a click anywhere else closes the open menus and does
 // nothing more. With no menu open, a click on a text box focuses it with the caret at the
 // clicked place, on a button focuses and presses it, on the control-menu box closes the
 // window.
+
+#include <string>
 
 #include "forms/form.h"
 #include "forms/keys.h"
@@ -23,6 +28,8 @@
 namespace qrvn::forms {
 
 void WindowKey(Form& form, MenuPath& menus, const Key& key);
+// What the box that refuses character (beyond Latin-1) says.
+std::string UnstorableMessage(char32_t character);
 void WindowClick(Form& form, MenuPath& menus, int row, int column);
 
 }  // namespace qrvn::forms
