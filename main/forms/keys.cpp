@@ -105,25 +105,30 @@ int VtFunctionNumber(int key) {
     return 0;
 }
 
-// "ESC [" body: parameters and intermediates, then the final character.
-std::optional<Key> CsiKey(std::string_view body, bool altPrefix) {
-    const Parameters parameters = ReadParameters(body.substr(0, body.size() - 1));
-    const bool alt = altPrefix || parameters.alt;
-    switch (body.back()) {
+// The keys CSI and SS3 sequences share by their final character: the cursor keys, Home
+// and End, and F1 to F4.
+std::optional<Key> SharedFinalKey(char final, bool alt) {
+    switch (final) {
         case 'A': return Plain(KeyKind::Up);
         case 'B': return Plain(KeyKind::Down);
         case 'C': return Plain(KeyKind::Right);
         case 'D': return Plain(KeyKind::Left);
         case 'H': return Plain(KeyKind::Home);
         case 'F': return Plain(KeyKind::End);
-        case 'Z': return Plain(KeyKind::BackTab);
         case 'P':
         case 'Q':
         case 'R':
-        case 'S': return FunctionNumber(body.back() - 'P' + 1, alt);
-        case '~': break;
+        case 'S': return FunctionNumber(final - 'P' + 1, alt);
         default: return std::nullopt;
     }
+}
+
+// "ESC [" body: parameters and intermediates, then the final character.
+std::optional<Key> CsiKey(std::string_view body, bool altPrefix) {
+    const Parameters parameters = ReadParameters(body.substr(0, body.size() - 1));
+    const bool alt = altPrefix || parameters.alt;
+    if (body.back() == 'Z') return Plain(KeyKind::BackTab);
+    if (body.back() != '~') return SharedFinalKey(body.back(), alt);
     switch (parameters.first) {
         case 1:
         case 7: return Plain(KeyKind::Home);
@@ -136,20 +141,8 @@ std::optional<Key> CsiKey(std::string_view body, bool altPrefix) {
 
 // "ESC O" and one character.
 std::optional<Key> Ss3Key(char final, bool alt) {
-    switch (final) {
-        case 'A': return Plain(KeyKind::Up);
-        case 'B': return Plain(KeyKind::Down);
-        case 'C': return Plain(KeyKind::Right);
-        case 'D': return Plain(KeyKind::Left);
-        case 'H': return Plain(KeyKind::Home);
-        case 'F': return Plain(KeyKind::End);
-        case 'M': return Plain(KeyKind::Enter);
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S': return FunctionNumber(final - 'P' + 1, alt);
-        default: return std::nullopt;
-    }
+    if (final == 'M') return Plain(KeyKind::Enter);  // the keypad's Enter
+    return SharedFinalKey(final, alt);
 }
 
 // The Linux console's "ESC [ [" and a letter: F1 to F5.
