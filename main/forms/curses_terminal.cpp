@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "forms/text_wrap.h"
 #include "term/text_edge.h"
@@ -125,6 +127,17 @@ bool CanPlaceCursor(std::string& message) {
     return can;
 }
 
+// Bytes straight to the terminal, past the curses library (which has written out all it
+// had by then: a refresh, or endwin, comes first).
+void WriteToTerminal(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 bool IsCtrl(const Key& key, char letter) { return key.kind == KeyKind::Ctrl && key.letter == letter; }
 
 }  // namespace
@@ -172,7 +185,7 @@ void CursesTerminal::Stop() {
 }
 
 void CursesTerminal::LeaveScreen() {
-    if (pasteOn_) putp(PasteOff);
+    if (pasteOn_) WriteToTerminal(PasteOff);
     pasteOn_ = false;
     def_prog_mode();
     endwin();
@@ -210,9 +223,9 @@ void CursesTerminal::Show(const Canvas& canvas) {
     } else {
         curs_set(0);
     }
-    if (!pasteOn_) putp(PasteOn);  // goes out with the refresh
-    pasteOn_ = true;
     refresh();
+    if (!pasteOn_) WriteToTerminal(PasteOn);  // after what curses wrote out
+    pasteOn_ = true;
 }
 
 void CursesTerminal::SoundBell() { beep(); }

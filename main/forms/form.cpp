@@ -117,6 +117,12 @@ const MenuItemSpec* FindShortcut(const std::vector<MenuItemSpec>& items, char le
 
 char Upper(char letter) { return static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
 
+// The length of text without its blanks at the end.
+std::size_t TrimmedLength(const std::string& text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string::npos ? 0 : last + 1;
+}
+
 // How often a wait without a terminal asks whether it is done.
 constexpr std::chrono::milliseconds AwaitLook{10};
 
@@ -221,14 +227,26 @@ void Form::TabPrevious() { state_->Tab(-1); }
 
 void Form::Type(const std::string& text) {
     if (!state_->FocusIsTextBox()) return;
-    std::string typed;
-    for (const char c : text)
-        if (!term::IsControlCharacter(static_cast<unsigned char>(c))) typed += c;
     const std::size_t limit = state_->Control(state_->focused).maxLength;
-    const std::size_t length = state_->texts[state_->focused].size();
-    if (limit > 0) typed.resize(std::min(typed.size(), length < limit ? limit - length : 0));
-    if (typed.size() < text.size()) state_->dialogs->SoundBell();
-    if (!typed.empty()) state_->Edit([&typed](LineEdit line) { return Insert(std::move(line), typed); });
+    LineEdit line{state_->texts[state_->focused], state_->caret};
+    bool refused = false;
+    for (const char c : text) {
+        if (term::IsControlCharacter(static_cast<unsigned char>(c))) {
+            refused = true;
+            continue;
+        }
+        LineEdit typed = Insert(line, std::string(1, c));
+        if (limit > 0 && TrimmedLength(typed.text) > limit) {
+            refused = true;
+            break;  // full: nothing after it goes in either
+        }
+        // Blanks at the end are the field's fill: as many as the field has no room for go.
+        if (limit > 0 && typed.text.size() > limit) typed.text.resize(limit);
+        line = MoveTo(std::move(typed), typed.caret);
+    }
+    if (refused) state_->dialogs->SoundBell();
+    if (line.text != state_->texts[state_->focused] || line.caret != state_->caret)
+        state_->Edit([&line](LineEdit) { return line; });
 }
 
 void Form::Backspace() { state_->Edit(DeleteBefore); }

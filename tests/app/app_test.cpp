@@ -14,6 +14,17 @@ const std::vector<std::string> SampleRows = {
     "35611|AL|ATHENS|256",       "48001|MI|ALGONAC|810",
 };
 
+const std::string ReportedRow = "49085-1234|MI|SAINT JOSEPH|616";
+const std::string ReportOfReportedRow =
+    "Single Entry Report\r\n"
+    "\r\n"
+    "City.......:  SAINT JOSEPH             \r\n"
+    "State......:  MI\r\n"
+    "Zip Code...:  49085-1234\r\n"
+    "Area Code..:  616\r\n"
+    "\r\n"
+    "\f\r\n";
+
 namespace {
 
 // The tests read the table under this handle, beside the program's own.

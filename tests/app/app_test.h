@@ -21,6 +21,10 @@ namespace qrvn::testing {
 // Rows of a small table in "ZIP|ST|CITY|AC" form, deliberately not in zip code order.
 extern const std::vector<std::string> SampleRows;
 
+// A row with a nine-digit zip code, and its single entry report byte for byte.
+extern const std::string ReportedRow;
+extern const std::string ReportOfReportedRow;
+
 // Names the instances of a parameterised test after the `name` of their case.
 struct NamedCase {
     template <typename Case>

@@ -48,6 +48,26 @@ TEST_F(EditTest, AddingAZipCodeTwiceKeepsBothRecords) {
     EXPECT_EQ(TableRows().size(), SampleRows.size() + 1);
 }
 
+// A damaged row shows a control character in its box; neither Add nor Update stores it.
+TEST_F(EditTest, ABoxHoldingAControlCharacterIsRefusedAndNothingIsStored) {
+    StartWith({"49001|MI|EVIL\x1b]0;x\x07|269", "49224|MI|ALBION|517"});
+    const std::vector<std::string> before = TableRows();
+    for (const char* command : {"mnuEdit", "mnuAdd"}) {
+        SCOPED_TRACE(command);
+        Script({forms::AnswerOk});
+        Choose(command);
+        const std::vector<Box> boxes = Boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), (Box{"OK", "The City box holds a control character; nothing was stored.", ""}));
+        EXPECT_EQ(Status(), "");
+        EXPECT_EQ(TableRows(), before);
+        EXPECT_EQ(InBuffer(), "49001|MI|EVIL\x1b]0;x\x07|269");
+    }
+    ShowInBoxes("49001|MI|GOOD|269");  // once the box holds text again, Update stores it
+    Choose("mnuEdit");
+    EXPECT_EQ(TableRows().front(), "49001|MI|GOOD|269");
+}
+
 TEST_F(EditTest, UpdateOverwritesTheCurrentRecordOnly) {
     StartWith(SampleRows);
     Choose("mnuNext");

@@ -1,5 +1,6 @@
 // QRVN end to end: the real program in a terminal (tmux, 80x25) in a scratch folder,
-// with QRVS run beside it to see what reached the database file.
+// with QRVS run beside it to see what reached the database file, and stand-ins for the
+// print spooler's lp.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,29 @@ protected:
     // What QRVS lists for "city, state".
     std::string Qrvs(const std::string& cityAndState) {
         return RunProcess(dir / "QRVS", {cityAndState}, dir.Path()).out;
+    }
+
+    // Starts QRVN with a stand-in lp first on its PATH that never ends (its process id
+    // lands in lp.pid), and waits for the window.
+    std::unique_ptr<TmuxSession> StartWithHangingSpooler() {
+        MakeZipDatabase(dir / DatabaseFileName, Rows);
+        std::filesystem::create_directory(dir / "bin");
+        std::ofstream(dir / "bin" / "lp") << "#!/bin/sh\necho $$ > lp.pid\nexec sleep 1000\n";
+        chmod((dir / "bin" / "lp").c_str(), 0755);
+        auto session = std::make_unique<TmuxSession>("sh -c 'echo $$ > qrvn.pid; PATH=$PWD/bin:$PATH exec ./QRVN'", dir.Path());
+        EXPECT_TRUE(session->WaitFor("Quorvane v1.00")) << session->ScreenText();
+        return session;
+    }
+
+    // The process whose id the file holds has ended (and is not a zombie of ours).
+    bool Ended(const std::string& pidFile) {
+        pid_t pid = 0;
+        std::ifstream(dir / pidFile) >> pid;
+        for (int tries = 0; tries < 200; ++tries) {
+            if (pid > 0 && kill(pid, 0) != 0) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
     }
 
     // Types the four field boxes, the focus starting on txtCity; leaves it on txtAreaCode.
@@ -227,6 +251,83 @@ TEST_F(QrvnWindowTest, AreaCodeSearchFindsOrSaysNotLocated) {
     session->SendKeys({"Enter"});
     ASSERT_TRUE(WaitUntilGone(*session, "not located")) << session->ScreenText();
     EXPECT_NE(session->ScreenText().find("ALBION"), std::string::npos);
+    Quit(*session);
+}
+
+// A spooler that never takes the report: the window goes on (a box says what it waits
+// for, keys are read, a resize paints it again), and after 30 seconds lp is stopped and
+// the report-not-printed box shown.
+TEST_F(QrvnWindowTest, ASpoolerThatHangsIsStoppedAfterThirtySecondsAndTheWindowLivesOn) {
+    auto session = StartWithHangingSpooler();
+    const auto asked = std::chrono::steady_clock::now();
+    session->SendKeys({"C-r"});
+    ASSERT_TRUE(session->WaitFor("Waiting for the print spooler")) << session->ScreenText();
+    session->Resize(100, 30);
+    EXPECT_TRUE(session->WaitFor("│ Data  Reports  Search  Utils  Info  Quit")) << session->ScreenText();
+    session->SendText("x");  // taken by the waiting box, typed nowhere
+    session->Resize(80, 25);
+    ASSERT_TRUE(session->WaitFor("The report was not printed", 60s)) << session->ScreenText();
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 29s);
+    EXPECT_TRUE(Ended("lp.pid"));
+    EXPECT_NE(session->ScreenText().find("│City:          │NEW YORK "), std::string::npos) << session->ScreenText();
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(WaitUntilGone(*session, "not printed")) << session->ScreenText();
+    Quit(*session);
+}
+
+TEST_F(QrvnWindowTest, WhileTheSpoolerHangsCancelAndSigtermEndTheWait) {
+    auto session = StartWithHangingSpooler();
+    session->SendKeys({"C-r"});
+    ASSERT_TRUE(session->WaitFor("Waiting for the print spooler")) << session->ScreenText();
+    session->SendKeys({"Escape"});  // Cancel
+    ASSERT_TRUE(session->WaitFor("The report was not printed")) << session->ScreenText();
+    EXPECT_TRUE(Ended("lp.pid"));
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(WaitUntilGone(*session, "not printed")) << session->ScreenText();
+
+    session->SendKeys({"C-r"});
+    ASSERT_TRUE(session->WaitFor("Waiting for the print spooler")) << session->ScreenText();
+    pid_t pid = 0;
+    std::ifstream(dir / "qrvn.pid") >> pid;
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(session->WaitForExit()) << session->ScreenText();
+    EXPECT_EQ(session->ExitStatus(), 128 + SIGTERM);
+    EXPECT_TRUE(Ended("lp.pid"));
+    EXPECT_EQ(session->ScreenText().find("Quorvane v1.00"), std::string::npos);  // the terminal is restored
+}
+
+// A city typed in UTF-8 is stored in the database's Latin-1 and found again by QRVS.
+TEST_F(QrvnWindowTest, AUtf8CityAddedInTheWindowIsFoundByQrvs) {
+    auto session = StartWithRows();
+    session->SendKeys({"C-c"});
+    ASSERT_TRUE(WaitUntilGone(*session, "NEW YORK")) << session->ScreenText();
+    TypeFields(*session, "CA\xc3\x91ON CITY", "CO", "81212", "719");
+    session->SendKeys({"C-a", "C-t"});
+    ASSERT_TRUE(session->WaitFor("NEW YORK")) << session->ScreenText();
+    const ProcessResult found = [&] {
+        setenv("LC_ALL", "C.UTF-8", 1);
+        ProcessResult result = RunProcess(dir / "QRVS", {"Ca\xc3\xb1on City, co"}, dir.Path());
+        unsetenv("LC_ALL");
+        return result;
+    }();
+    EXPECT_NE(found.out.find("CO  CA\xc3\x91ON CITY                   81212      719"), std::string::npos) << found.out;
+    session->SendKeys({"C-s"});
+    ASSERT_TRUE(session->WaitFor("Enter your search as City, State")) << session->ScreenText();
+    session->SendText("ca\xc3\xb1on city, co");
+    session->SendKeys({"Enter"});
+    EXPECT_TRUE(session->WaitFor("│City:          │CA\xc3\x91ON CITY ")) << session->ScreenText();
+    Quit(*session);
+}
+
+// Ctrl+A and Ctrl+U in the middle of a paste neither add nor store a row.
+TEST_F(QrvnWindowTest, APastedCtrlAOrCtrlUIsNoCommand) {
+    auto session = StartWithRows();
+    session->SendKeys({"Home"});
+    session->Paste("KALA\x01MAZOO\x15 ");
+    ASSERT_TRUE(session->WaitFor("│City:          │KALAMAZOO NEW YORK ")) << session->ScreenText();
+    EXPECT_EQ(Qrvs("KALAMAZOO, ").find("KALAMAZOO "), std::string::npos);  // no row added
+    EXPECT_NE(Qrvs("NEW YORK, NY").find("10001"), std::string::npos);       // none updated
     Quit(*session);
 }
 

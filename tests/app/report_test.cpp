@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/app/app_test.h"
 
@@ -41,19 +42,11 @@ private:
 };
 
 TEST_F(ReportTest, PrintsTheRecordBufferAsPlainTextQuietly) {
-    StartWith({"49085-1234|MI|SAINT JOSEPH|616", "49224|MI|ALBION|517"});
+    StartWith({ReportedRow, "49224|MI|ALBION|517"});
     InstallLp(0);
     Choose("mnuClearForm");  // the report prints the buffer, not the boxes
     Choose("mnuSingleRpt");
-    EXPECT_EQ(FileText("printed"),
-              "Single Entry Report\r\n"
-              "\r\n"
-              "City.......:  SAINT JOSEPH             \r\n"
-              "State......:  MI\r\n"
-              "Zip Code...:  49085-1234\r\n"
-              "Area Code..:  616\r\n"
-              "\r\n"
-              "\f\r\n");
+    EXPECT_EQ(FileText("printed"), ReportOfReportedRow);
     EXPECT_EQ(FileText("lp-args"), "-s\n-o\ndocument-format=text/plain\n");
     EXPECT_TRUE(dialogs.Asked().empty());
     EXPECT_EQ(OnWindow(), "|||");
@@ -120,6 +113,20 @@ TEST_P(ReportFailureTest, SaysSoAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Printer, ReportFailureTest,
                          ::testing::Values(PrinterFailure{"LpRefuses", true}, PrinterFailure{"NoLp", false}),
                          NamedCase());
+
+// The real lp, told to use a scheduler that is not there (a socket no one listens on).
+TEST_F(ReportTest, NoSchedulerGivesTheNotPrintedBox) {
+    StartWith(SampleRows);
+    if (access("/usr/bin/lp", X_OK) != 0) {
+        if (InCi()) FAIL() << "lp is not installed (scripts/install-deps.sh installs cups-client)";
+        GTEST_SKIP() << "lp is not installed";
+    }
+    setenv("CUPS_SERVER", (dir / "no-scheduler.sock").c_str(), 1);
+    Script({forms::AnswerOk});
+    Choose("mnuSingleRpt");
+    unsetenv("CUPS_SERVER");
+    EXPECT_EQ(Boxes(), (std::vector<Box>{{"OK", "The report was not printed: no printer or print spooler took it.", ""}}));
+}
 
 }  // namespace
 }  // namespace qrvn::testing

@@ -93,6 +93,11 @@ TEST_F(MainWindowDrawing, TextBoxesShowTheirInnerWidthAndNoMore) {
     }
 }
 
+TEST_F(MainWindowDrawing, Latin1ShowsAsItsCharactersAndAControlCharacterAsAMark) {
+    form.SetText("txtCity", "CA\xD1ON \xFF\x1B]0;\x9B\x7F");  // as a damaged row holds it
+    EXPECT_EQ(Cells(Screen(), 7, 25, 50), "CAÑON ÿ\uFFFD]0;\uFFFD\uFFFD" + std::string(13, ' '));
+}
+
 TEST_F(MainWindowDrawing, ButtonCaptionsHideTheAmpersandAndAccentTheAccessLetter) {
     const Canvas screen = Screen();
     EXPECT_EQ(Cells(screen, 15, 24, 35), "│ Previous │");

@@ -214,6 +214,14 @@ TEST_F(MainWindowModel, TypingBeyondTheFieldsWidthIsRefusedWithTheBell) {
     form.SetText("txtCity", "Reindexing Area Codes and more than 25");  // the program is not limited
     EXPECT_EQ(form.GetText("txtCity"), "Reindexing Area Codes and more than 25");
 
+    // A record's field, shown with its fill: the blanks at the end make room.
+    form.SetText("txtCity", "SAINT JOSPH" + std::string(14, ' '));
+    form.PlaceCaret(9);
+    form.Type("E");
+    EXPECT_EQ(form.GetText("txtCity"), "SAINT JOSEPH" + std::string(13, ' '));
+    EXPECT_EQ(form.Caret(), 10u);
+    EXPECT_EQ(dialogs.Bells(), 2);
+
     form.Focus("txtState");
     form.Type("MIX");
     EXPECT_EQ(form.GetText("txtState"), "MI");

@@ -207,6 +207,53 @@ TEST_F(MainWindowInput, KeysOnTheFocusedControl) {
     EXPECT_EQ(chosen, (std::vector<std::string>{"cmdNext", "cmdNext"}));
 }
 
+TEST_F(MainWindowInput, APasteIsTypedIntoTheBoxNeverIntoAButton) {
+    Keys({Pasted("SAINT JOSEPH")});
+    EXPECT_EQ(form.GetText("txtCity"), "SAINT JOSEPH");
+    Keys({Plain(KeyKind::BackTab), Pasted(" x")});  // on cmdNext: a paste presses nothing
+    EXPECT_TRUE(chosen.empty());
+    Keys({F10, Pasted("x")});  // nor does it in a menu
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(form.GetText("txtCity"), "SAINT JOSEPH");
+}
+
+TEST_F(MainWindowInput, ACharacterBeyondLatin1IsRefusedWithAMessageBox) {
+    dialogs.Answer(AnswerOk);
+    Keys({Typed("Z"), Unstorable(0x20AC)});
+    EXPECT_EQ(form.GetText("txtCity"), "Z");
+    ASSERT_EQ(dialogs.Asked().size(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].message, "The character U+20AC was not typed: the zip code table holds Latin-1 characters only.");
+    EXPECT_EQ(dialogs.Asked()[0].buttons, ButtonsOk);
+}
+
+// F1 lists every menu shortcut and button access letter of the window description, in a
+// box that fits on an 80x24 terminal.
+TEST_F(MainWindowInput, F1ListsEveryKeyInABoxThatFits) {
+    dialogs.Answer(AnswerOk);
+    Keys({F10, Plain(KeyKind::F1)});
+    EXPECT_FALSE(menus.IsOpen());
+    ASSERT_EQ(dialogs.Asked().size(), 1u);
+    const testing::AskedBox& help = dialogs.Asked()[0];
+    EXPECT_EQ(help.title, "Keys");
+    EXPECT_EQ(help.buttons, ButtonsOk);
+    for (const std::string line : {"F1               this list", "F10              the menus (arrows, Enter, Esc)",
+                                   "Ctrl+A           Data > Add", "Ctrl+T           Data > Top",
+                                   "Ctrl+R           Reports > Single Entry", "Ctrl+S           Search > Quick Search",
+                                   "Alt+P            the Previous button", "Alt+N            the Next button",
+                                   "Alt+F4           close the window: the program ends"})
+        EXPECT_NE(help.message.find(line), std::string::npos) << line;
+    int shortcuts = 0;
+    for (const MenuItemSpec& menu : FrmMain().menuBar)
+        for (const MenuItemSpec& item : menu.items) shortcuts += item.shortcut != 0 ? 1 : 0;
+    int listed = 0;
+    for (std::size_t at = help.message.find("Ctrl+"); at != std::string::npos; at = help.message.find("Ctrl+", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, shortcuts + 1);  // and Ctrl+Z
+    const DialogBox box = MakeMessageBox(help.message, help.buttons, help.title);
+    for (const std::string& line : box.lines) EXPECT_LE(line.size(), 60u) << line;  // none is wrapped
+    EXPECT_LE(static_cast<int>(box.lines.size()) + 5, Canvas::ShownRows);
+}
+
 TEST_F(MainWindowInput, AltF4ClosesTheWindow) {
     Keys({Plain(KeyKind::Close)});
     EXPECT_TRUE(form.Ended());

@@ -185,13 +185,14 @@ int sessionCounter = 0;
 
 }  // namespace
 
-TmuxSession::TmuxSession(const std::string& commandLine, const fs::path& cwd)
+TmuxSession::TmuxSession(const std::string& commandLine, const fs::path& cwd, int columns, int rows)
     : name_("qrvn-" + std::to_string(getpid()) + "-" + std::to_string(++sessionCounter)) {
     // The wrapper records the exit status and keeps the pane, so the last screen stays readable.
     const std::string status = (fs::temp_directory_path() / (name_ + ".status")).string();
     fs::remove(status);
     const std::string wrapper = commandLine + "; echo $? > " + Quote(status) + "; exec sleep 100000";
-    tmux({"new-session", "-d", "-s", name_, "-x", "80", "-y", "25", "-c", cwd.string(), "-e", "LANG=C.UTF-8",
+    tmux({"new-session", "-d", "-s", name_, "-x", std::to_string(columns), "-y", std::to_string(rows), "-c", cwd.string(),
+          "-e", "LANG=C.UTF-8",
           "-e", "TERM=screen", wrapper});
 }
 
@@ -214,6 +215,11 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
 }
 
 void TmuxSession::SendText(const std::string& text) { tmux({"send-keys", "-t", name_, "-l", text}); }
+
+void TmuxSession::Paste(const std::string& text) {
+    tmux({"set-buffer", "-b", "pasted", "--", text});
+    tmux({"paste-buffer", "-p", "-d", "-b", "pasted", "-t", name_});
+}
 
 std::vector<std::string> TmuxSession::Screen() {
     std::istringstream lines(tmux({"capture-pane", "-p", "-t", name_}));

@@ -74,11 +74,12 @@ enum class OutputTo {
 ProcessResult RunWithOutputTo(OutputTo output, const std::filesystem::path& program,
                               const std::vector<std::string>& args, const std::filesystem::path& cwd);
 
-// A program running in a detached tmux session of its own (80 columns, 25 rows).
+// A program running in a detached tmux session of its own (80 columns, 25 rows unless
+// told otherwise), TERM=screen and LANG=C.UTF-8.
 class TmuxSession {
 public:
     // Starts commandLine (run by the shell of tmux) in folder cwd.
-    TmuxSession(const std::string& commandLine, const std::filesystem::path& cwd);
+    TmuxSession(const std::string& commandLine, const std::filesystem::path& cwd, int columns = 80, int rows = 25);
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
@@ -87,6 +88,9 @@ public:
     void SendKeys(const std::vector<std::string>& keys);
     // Sends text literally, character by character.
     void SendText(const std::string& text);
+    // Pastes text as a terminal does: marked as pasted (bracketed paste) when the program
+    // asked for that; line feeds go as carriage returns.
+    void Paste(const std::string& text);
     // The 25 screen rows, each without trailing blanks.
     std::vector<std::string> Screen();
     // The screen as one text, rows joined by newlines.

@@ -28,29 +28,31 @@ protected:
     ScratchDir dir;
 };
 
+// The window with the first record, as every terminal shows it.
+const std::vector<std::string> FirstRecordWindow = {
+    "        ┌[■]──────────────────── Quorvane v1.00 ──────────────────[▼][▲]┐",
+    "        │ Data  Reports  Search  Utils  Info  Quit                      │",
+    "        │                                                   ┌──────────┐│",
+    "        │                                                   │          ││",
+    "        │               ┌──────────────────────────┐        └──────────┘│",
+    "        │City:          │NEW YORK                  │                    │",
+    "        │               ├───┬──────────────────────┘                    │",
+    "        │State:         │NY │                                           │",
+    "        │               ├───┴──────┐             ┌─────┐                │",
+    "        │Zip Code:      │10001     │ Area Code:  │212  │                │",
+    "        │               └──────────┘             └─────┘                │",
+    "        │                                                               │",
+    "        │               ┌──────────┐   ┌──────────┐                     │",
+    "        │               │ Previous │   │   Next   │                     │",
+    "        │               └──────────┘   └──────────┘                     │",
+    "        │                                                               │",
+    "        └───────────────────────────────────────────────────────────────┘",
+};
+
 TEST_F(QrvnScreen, WindowMenusAndInputBoxCellByCell) {
     TmuxSession session("./QRVN", dir.Path());
     ASSERT_TRUE(session.WaitFor("NEW YORK")) << session.ScreenText();
-    const std::vector<std::string> window = {
-        "        ┌[■]──────────────────── Quorvane v1.00 ──────────────────[▼][▲]┐",
-        "        │ Data  Reports  Search  Utils  Info  Quit                      │",
-        "        │                                                   ┌──────────┐│",
-        "        │                                                   │          ││",
-        "        │               ┌──────────────────────────┐        └──────────┘│",
-        "        │City:          │NEW YORK                  │                    │",
-        "        │               ├───┬──────────────────────┘                    │",
-        "        │State:         │NY │                                           │",
-        "        │               ├───┴──────┐             ┌─────┐                │",
-        "        │Zip Code:      │10001     │ Area Code:  │212  │                │",
-        "        │               └──────────┘             └─────┘                │",
-        "        │                                                               │",
-        "        │               ┌──────────┐   ┌──────────┐                     │",
-        "        │               │ Previous │   │   Next   │                     │",
-        "        │               └──────────┘   └──────────┘                     │",
-        "        │                                                               │",
-        "        └───────────────────────────────────────────────────────────────┘",
-    };
-    EXPECT_EQ(WindowRows(session), window);
+    EXPECT_EQ(WindowRows(session), FirstRecordWindow);
     EXPECT_EQ(session.Screen()[0], "");
     EXPECT_EQ(session.Screen()[24], "");
     EXPECT_EQ(session.Cursor(), std::make_pair(8, 26));  // the caret in txtCity
@@ -92,6 +94,16 @@ TEST_F(QrvnScreen, WindowMenusAndInputBoxCellByCell) {
     ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
     EXPECT_EQ(session.ExitStatus(), 0);
     EXPECT_EQ(session.ScreenText().find("Quorvane v1.00"), std::string::npos);
+}
+
+TEST_F(QrvnScreen, OnEightyByTwentyFourTheWindowIsTheSameCellByCell) {
+    TmuxSession session("./QRVN", dir.Path(), 80, 24);
+    ASSERT_TRUE(session.WaitFor("NEW YORK")) << session.ScreenText();
+    EXPECT_EQ(WindowRows(session), FirstRecordWindow);
+    EXPECT_EQ(session.Cursor(), std::make_pair(8, 26));
+    session.SendKeys({"M-F4"});
+    ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+    EXPECT_EQ(session.ExitStatus(), 0);
 }
 
 }  // namespace

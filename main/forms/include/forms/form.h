@@ -30,7 +30,8 @@ struct ControlSpec {
     bool framed = false;  // text boxes: a single-line frame, text on the middle row
     std::string text;     // caption (labels, buttons: '&' marks the access letter) or initial text
     // Text boxes: the most characters typing may put in (the width of the field the box
-    // shows); 0 for no limit. The program's SetText is not limited.
+    // shows; blanks at the end, the field's fill, do not count); 0 for no limit. The
+    // program's SetText is not limited.
     std::size_t maxLength = 0;
 };
 
@@ -154,7 +155,8 @@ public:
     void TabPrevious();
     // Editing of the focused text box at its caret; each change raises text changed.
     // Type inserts text without its control characters, and no more of it than the box's
-    // maxLength leaves room for; when anything is left out the bell sounds (SoundBell).
+    // maxLength leaves room for (blanks at the end count as the field's fill: they make
+    // room); when anything is left out the bell sounds (SoundBell).
     void Type(const std::string& text);
     void Backspace();
     void DeleteForward();
