@@ -28,6 +28,14 @@
 //   - the terminal cannot place its cursor (TERM=dumb and the like): "The terminal
 //     (TERM=<name>) cannot place its cursor, which the window needs: run the program in
 //     a terminal that can, or set TERM to the terminal's name." Nothing is drawn.
+//
+// Choices made where the terminal leaves them open:
+//   - Bracketed paste is asked for on every terminal (ESC [?2004h, a private mode that a
+//     terminal without it ignores), since terminal descriptions seldom say.
+//   - An Esc waits 25 ms for the curses library to match a key's sequence, then 30 ms
+//     more for a sequence this layer decodes; a lone Esc is the Esc key after that.
+//   - Ctrl+Z while the program cannot stop (SIGTSTP ignored at the start, or no job
+//     control) only paints the screen again.
 
 #include <chrono>
 #include <deque>
