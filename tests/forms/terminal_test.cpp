@@ -227,6 +227,21 @@ TEST_F(WindowOnTerminal, OnASmallerTerminalTheNoticeNamesTheWaysOutAndTheyWork) 
     }
 }
 
+TEST_F(WindowOnTerminal, OnASmallerTerminalASignalFromOutsideEndsTheProgramCleanly) {
+    for (const int number : {SIGTERM, SIGINT}) {
+        ScratchDir run;
+        TmuxSession tmux(Demo, run.Path(), 60, 20);
+        ASSERT_TRUE(tmux.WaitFor("Alt+F4")) << tmux.ScreenText();
+        int pid = 0;
+        std::ifstream(run / "demo.pid") >> pid;
+        ASSERT_GT(pid, 0);
+        kill(pid, number);
+        ASSERT_TRUE(tmux.WaitForExit()) << tmux.ScreenText();
+        EXPECT_EQ(tmux.ExitStatus(), 128 + number);
+        EXPECT_TRUE(Closed(run));
+    }
+}
+
 TEST_F(WindowOnTerminal, ATerminalThatCannotPlaceItsCursorGetsAMessageAndNothingIsDrawn) {
     TmuxSession tmux("TERM=dumb " + Demo + " 2>err.txt", dir.Path());
     ASSERT_TRUE(tmux.WaitForExit());
