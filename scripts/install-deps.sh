@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsqlite3-dev sqlite3
+  libpq-dev postgresql
   libncurses-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   tmux cups-client cups-daemon

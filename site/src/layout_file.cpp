@@ -1,16 +1,11 @@
 #include "layout_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "site/layout.h"
 #include "site/site_error.h"
+#include "trusted_file.h"
 
 namespace qrvn::site {
 
@@ -18,48 +13,6 @@ namespace {
 
 // A layout file is a few short lines; anything much larger is not one.
 constexpr std::size_t LargestLayoutFile = 64 * 1024;
-
-// Closes the descriptor when the reading ends, however it ends.
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() { ::close(fd_); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int Fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Refuses a file that someone other than root or the program folder's owner could have
-// written: it decides where root's runs read and write.
-void CheckTrusted(const OpenFile& file, const std::filesystem::path& programFolder, const std::string& name) {
-    struct stat layout {};
-    if (::fstat(file.Fd(), &layout) != 0) throw SiteError(SiteCode::Unreadable, name, std::strerror(errno));
-    if (!S_ISREG(layout.st_mode)) throw SiteError(SiteCode::Unsafe, name, "not a plain file");
-    struct stat folder {};
-    if (::stat(programFolder.c_str(), &folder) != 0) throw SiteError(SiteCode::Unreadable, name, std::strerror(errno));
-    if (layout.st_uid != 0 && layout.st_uid != folder.st_uid) {
-        throw SiteError(SiteCode::Unsafe, name, "owned by neither root nor the owner of its folder");
-    }
-    if ((layout.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        throw SiteError(SiteCode::Unsafe, name, "writable by others than its owner");
-    }
-}
-
-std::string ReadAll(const OpenFile& file, const std::string& name) {
-    std::string text;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = ::read(file.Fd(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw SiteError(SiteCode::Unreadable, name, std::strerror(errno));
-        if (got == 0) return text;
-        text.append(chunk, static_cast<std::size_t>(got));
-        if (text.size() > LargestLayoutFile) throw SiteError(SiteCode::Malformed, name, "too large for a layout file");
-    }
-}
 
 LayoutPaths Parse(std::string_view text, const std::string& name) {
     struct Key {
@@ -69,26 +22,17 @@ LayoutPaths Parse(std::string_view text, const std::string& name) {
     constexpr Key keys[] = {{"state", &LayoutPaths::state}, {"data", &LayoutPaths::data},
                             {"settings", &LayoutPaths::settings}};
     LayoutPaths paths;
-    int lineNumber = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = (end == std::string_view::npos) ? std::string_view() : text.substr(end + 1);
-        ++lineNumber;
-        if (line.empty() || line.front() == '#') continue;
-        const std::string where = "line " + std::to_string(lineNumber) + ": ";
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) throw SiteError(SiteCode::Malformed, name, where + "not key=value");
-        const std::string_view word = line.substr(0, equals);
-        const std::string_view value = line.substr(equals + 1);
+    for (const KeyValueLine& line : KeyValueLines(text, name)) {
         const Key* key = nullptr;
         for (const Key& known : keys) {
-            if (word == known.word) key = &known;
+            if (line.key == known.word) key = &known;
         }
-        if (key == nullptr) throw SiteError(SiteCode::Malformed, name, where + "unknown key \"" + std::string(word) + "\"");
-        if (value.empty()) throw SiteError(SiteCode::Malformed, name, where + "no path");
-        if (!(paths.*key->path).empty()) throw SiteError(SiteCode::Malformed, name, where + "given twice");
-        paths.*key->path = std::filesystem::path(value);
+        if (key == nullptr) {
+            throw SiteError(SiteCode::Malformed, name, line.where + "unknown key \"" + std::string(line.key) + "\"");
+        }
+        if (line.value.empty()) throw SiteError(SiteCode::Malformed, name, line.where + "no path");
+        if (!(paths.*key->path).empty()) throw SiteError(SiteCode::Malformed, name, line.where + "given twice");
+        paths.*key->path = std::filesystem::path(line.value);
     }
     for (const Key& key : keys) {
         if ((paths.*key.path).empty()) {
@@ -102,15 +46,9 @@ LayoutPaths Parse(std::string_view text, const std::string& name) {
 
 std::optional<LayoutPaths> ReadLayoutFile(const std::filesystem::path& programFolder) {
     const std::filesystem::path file = programFolder / LayoutFileName;
-    const std::string name = file.string();
-    // Not blocking: a planted FIFO must be refused as "not a plain file", not waited on.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) return std::nullopt;
-    if (fd < 0 && errno == ELOOP) throw SiteError(SiteCode::Unsafe, name, "a symbolic link");
-    if (fd < 0) throw SiteError(SiteCode::Unreadable, name, std::strerror(errno));
-    const OpenFile open(fd);
-    CheckTrusted(open, programFolder, name);
-    return Parse(ReadAll(open, name), name);
+    const std::optional<std::string> text = ReadTrustedFile(file, programFolder, LargestLayoutFile, "a layout file");
+    if (!text) return std::nullopt;
+    return Parse(*text, file.string());
 }
 
 }  // namespace qrvn::site

@@ -1,18 +1,44 @@
 #include "database.h"
 
+#include <exception>
+#include <optional>
+
+#include "database_setting.h"
+#include "pg_table.h"
 #include "sqlite_table.h"
 
 namespace qrvn {
 
 std::unique_ptr<OpenedTable> OpenDatabaseTable(const std::string& fileName, const std::string& tableName,
                                                const TableDescriptor& layout) {
+    if (const auto server = ServerSetting()) return OpenServerTable(*server, tableName, layout);
     return OpenSqliteTable(fileName, tableName, layout);
 }
 
-bool DatabaseExists(const std::string& fileName) { return SqliteDatabaseExists(fileName); }
+bool DatabaseExists(const std::string& fileName) {
+    std::optional<std::string> server;
+    try {
+        server = ServerSetting();
+    } catch (const std::exception&) {
+        // A settings file that cannot be used: the open that follows says why.
+        return true;
+    }
+    if (server) return ServerDatabaseExists(*server);
+    return SqliteDatabaseExists(fileName);
+}
 
-void DeleteDatabase(const std::string& fileName) { DeleteSqliteDatabase(fileName); }
+void DeleteDatabase(const std::string& fileName) {
+    if (const auto server = ServerSetting()) return DeleteServerDatabase(*server);
+    DeleteSqliteDatabase(fileName);
+}
 
-std::string DatabaseLocation(const std::string& fileName) { return fileName; }
+std::string DatabaseLocation(const std::string& fileName) {
+    try {
+        if (const auto server = ServerSetting()) return ServerDatabaseLocation(*server);
+    } catch (const std::exception&) {
+        // A settings file that cannot be used names no server; the file is all that is known.
+    }
+    return fileName;
+}
 
 }  // namespace qrvn

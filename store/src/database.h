@@ -1,5 +1,7 @@
 #pragma once
-// Where a program's databases live, and the kind of store that serves each: every
+// Where a program's databases live, and the kind of store that serves each: the tables
+// are on the database server that the server setting names (database_setting.h,
+// pg_table.h) when there is one, whatever file name a program gives; otherwise each
 // database is a file of the embedded store (sqlite_table.h).
 
 #include <memory>

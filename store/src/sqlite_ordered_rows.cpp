@@ -10,16 +10,10 @@ namespace {
 // How many records a move that queries reads ahead in its direction.
 constexpr std::size_t kReadAhead = 32;
 
-std::vector<std::string> KeyNames(const TableShape& table, const IndexShape& index, std::size_t count) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < count; ++i) names.push_back(table.keyNames[index.keyColumns[i]]);
-    return names;
-}
-
 // The key columns of the index's columns in key order, then the row id (which orders equal keys), each
 // followed by suffix.
 std::string OrderColumns(const TableShape& table, const IndexShape& index, std::string_view suffix) {
-    std::string columns = sqlite::NameList(KeyNames(table, index, index.keyColumns.size()), suffix);
+    std::string columns = sqlite::NameList(IndexKeyNames(table, index, index.keyColumns.size()), suffix);
     if (!columns.empty()) columns += ", ";
     columns += "rowid";
     columns += suffix;
@@ -43,7 +37,7 @@ QueryText QueryTextFor(const TableShape& table, const IndexShape& index) {
                    select + " WHERE " + position + " > " + held + ascending + ahead,
                    select + " WHERE " + position + " < " + held + descending + ahead, {}};
     for (std::size_t count = 1; count <= index.keyColumns.size(); ++count) {
-        text.seek.push_back(select + " WHERE (" + sqlite::NameList(KeyNames(table, index, count)) + ") >= (" +
+        text.seek.push_back(select + " WHERE (" + sqlite::NameList(IndexKeyNames(table, index, count)) + ") >= (" +
                             sqlite::ParameterList(count) + ")" + ascending + " LIMIT 1");
     }
     return text;

@@ -88,6 +88,12 @@ std::optional<std::size_t> DescribedColumn(const std::vector<std::string>& names
     return std::nullopt;
 }
 
+std::vector<std::string> IndexKeyNames(const TableShape& table, const IndexShape& index, std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) names.push_back(table.keyNames[index.keyColumns[i]]);
+    return names;
+}
+
 std::vector<std::string> IndexKeyColumns(const TableShape& table, const std::vector<std::string>& columnNames) {
     if (columnNames.empty()) throw StoreError(StoreCode::TypeMismatch);
     std::vector<std::string> keys;

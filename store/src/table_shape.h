@@ -61,6 +61,9 @@ TableShape MatchDescribedColumns(const std::string& tableName, const TableDescri
 // The position among names of the one matching columnName.
 std::optional<std::size_t> DescribedColumn(const std::vector<std::string>& names, std::string_view columnName);
 
+// The key column names of the first count columns of index, in key order.
+std::vector<std::string> IndexKeyNames(const TableShape& table, const IndexShape& index, std::size_t count);
+
 // The key column names of the described columns named columnNames, in their order: the
 // columns of a new index ("Type mismatch" for none, or for a name that matches no
 // described column).

@@ -77,6 +77,7 @@ TableContents ReadTable(const std::filesystem::path& file) {
     TableContents contents;
     try {
         OpenTable(file.string(), ZipTableName, CheckHandle, ZipTableDescriptor());
+        HoldSnapshot(CheckHandle);
         contents.records = RecordsInCurrentOrder();
         for (const IndexDefinition& index : GeneratorIndexes()) {
             try {

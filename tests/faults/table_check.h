@@ -21,7 +21,8 @@ struct TableContents {
 };
 
 // Opens the zip code table of file (which must exist: opening creates a missing file),
-// reads every record and walks every index there. Every table is closed again.
+// reads every record and walks every index there, all at one moment (HoldSnapshot).
+// Every table is closed again.
 TableContents ReadTable(const std::filesystem::path& file);
 
 // The records, sorted: for comparing contents whatever their order.

@@ -61,8 +61,8 @@ TEST_F(Durability, ChangesAreInTheFileWhenTheirCallReturns) {
 
 TEST_F(Durability, BulkLoadKilledAtAnyMomentLeavesAFileThatOpens) {
     for (const int thousands : {1, 3, 8, 13}) {
-        ScratchDir scratch;
-        const fs::path file = scratch / DatabaseFileName;
+        ScratchDatabase scratch;
+        const fs::path file = scratch.File();
         {
             ChildProcess loader([&](const ChildPipes& pipes) {
                 OpenTable(file.string(), ZipTableName, 2, ZipTableDescriptor());
@@ -104,8 +104,8 @@ TEST_F(Durability, BulkRowsAreAllInTheFileAfterClose) {
 
 TEST_F(Durability, CreationKilledAtAnyMomentLeavesNoHalfMadeFile) {
     for (int attempt = 0; attempt < 25; ++attempt) {
-        ScratchDir scratch;
-        const fs::path file = scratch / DatabaseFileName;
+        ScratchDatabase scratch;
+        const fs::path file = scratch.File();
         {
             ChildProcess creator([&](const ChildPipes&) {
                 OpenTable(file.string(), ZipTableName, 1, ZipTableDescriptor());
@@ -114,7 +114,7 @@ TEST_F(Durability, CreationKilledAtAnyMomentLeavesNoHalfMadeFile) {
             std::this_thread::sleep_for(std::chrono::microseconds(attempt * 250));
             creator.Kill();
         }
-        if (!fs::exists(file)) continue;
+        if (!DatabaseExists(file.string())) continue;
         EXPECT_EQ(FailureOf([&] { OpenTable(file.string(), ZipTableName, 1, ZipTableDescriptor()); }), "no failure")
             << "killed after " << attempt * 250 << " us";
         CloseAll();

@@ -51,10 +51,12 @@ TEST_F(Errors, OpeningRefusesHandlesInUseAndBadNames) {
               StoreMessage::BadFileNameOrNumber);
     EXPECT_EQ(FailureOf([&] { OpenTable("", ZipTableName, 2, ZipTableDescriptor()); }),
               StoreMessage::BadFileNameOrNumber);
-    const fs::path missingFolder = File().parent_path() / "no such folder" / DatabaseFileName;
-    EXPECT_EQ(FailureOf([&] { OpenTable(missingFolder.string(), ZipTableName, 2, ZipTableDescriptor()); }),
-              StoreMessage::BadFileNameOrNumber);
-    EXPECT_FALSE(fs::exists(missingFolder.parent_path()));
+    if (!OnServer()) {  // the server store uses no file name
+        const fs::path missingFolder = File().parent_path() / "no such folder" / DatabaseFileName;
+        EXPECT_EQ(FailureOf([&] { OpenTable(missingFolder.string(), ZipTableName, 2, ZipTableDescriptor()); }),
+                  StoreMessage::BadFileNameOrNumber);
+        EXPECT_FALSE(fs::exists(missingFolder.parent_path()));
+    }
     CloseTable(kHandle);
     EXPECT_EQ(FailureOf([] { CloseTable(kHandle); }), StoreMessage::BadFileNameOrNumber);
     OpenTable(file, ZipTableName, kHandle, ZipTableDescriptor());  // the handle is free again

@@ -33,6 +33,31 @@ std::filesystem::path InstalledProgram(const std::string& name) {
     return {};
 }
 
+namespace {
+
+// In a run against the server store, the tests wait for the cluster: without one they
+// are skipped, with the reason (in CI they fail, as they must run there).
+class ServerRun : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const std::optional<RunCluster> cluster = ThisRunsCluster();
+        if (!cluster || cluster->address) return;
+        if (InCi()) FAIL() << "no test cluster: " << cluster->unavailable;
+        GTEST_SKIP() << "no test cluster: " << cluster->unavailable;
+    }
+};
+
+::testing::Environment* const serverRun = ::testing::AddGlobalTestEnvironment(new ServerRun);
+
+}  // namespace
+
+bool OnServer() { return ThisRunsCluster().has_value(); }
+
+ScratchDatabase::ScratchDatabase() {
+    const std::optional<RunCluster> cluster = ThisRunsCluster();
+    if (cluster && cluster->address) schema_ = std::make_unique<ScratchSchema>(*cluster->address);
+}
+
 void ChildPipes::Signal() const {
     if (::write(out, "+", 1) != 1) ::_exit(1);
 }

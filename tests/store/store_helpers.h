@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/fixture.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/support.h"
 
 #include "store/store.h"
@@ -76,14 +78,32 @@ struct CaseName {
 // The program name as found on the PATH; empty when it is not there.
 std::filesystem::path InstalledProgram(const std::string& name);
 
-// A scratch folder for the database file; every table is closed at the end of the test.
+// Whether these tests run against the server store: the same tests run once against
+// each kind of store, against the server when the test run's cluster is named
+// (QRVN_TEST_CLUSTER, tests/support/pg_cluster.h).
+bool OnServer();
+
+// A fresh database of the kind of store under test: a file in a scratch folder, or on
+// the server a schema of its own that QRVN_DATABASE names while the object lives (where
+// the store uses no file name).
+class ScratchDatabase {
+public:
+    ScratchDatabase();
+    std::filesystem::path File() const { return folder_ / DatabaseFileName; }
+
+private:
+    ScratchDir folder_;
+    std::unique_ptr<ScratchSchema> schema_;
+};
+
+// A scratch database; every table is closed at the end of the test.
 class StoreTest : public ::testing::Test {
 protected:
     void TearDown() override { CloseAll(); }
-    std::filesystem::path File() const { return scratch_ / DatabaseFileName; }
+    std::filesystem::path File() const { return scratch_.File(); }
 
 private:
-    ScratchDir scratch_;
+    ScratchDatabase scratch_;
 };
 
 // A zip code database made from rows (see MakeZipDatabase), open under handle 1.

@@ -33,6 +33,25 @@
 //   SeekGreaterOrEqual with no keys or more keys than the
 //   index has columns; CreateIndex with no columns or a name
 //   that matches no described column ........................ "Type mismatch"
+// and on a database server (the server setting below), where the same:
+//   the server cannot be reached, refuses the login, or has no
+//   such database; the connection is lost (the server stopped,
+//   the session ended); a setting that libpq cannot read or
+//   that holds a password; the role may not read the table, or
+//   may not create it where it is missing; a name longer than
+//   the server keeps (63 bytes, "table:index" for an index) . "Bad file name or number"
+//   a right refused to a write (INSERT, UPDATE, DELETE; only the
+//   table's owner creates, deletes indexes and deletes the
+//   database): the table stays open for reading; a read-only
+//   server; another session's lock held longer than 30 seconds;
+//   a deadlock ................................................ "Bad file mode"
+//   the table, a column or an index of the store gone from the
+//   server while the table is open; a table of that name that is
+//   not the store's; damaged data reported by the server ...... "Database needs repair"
+//   the server out of memory or connections .................. "Insufficient ISAM buffers"
+//   the server's disk full .................................... "Disk full"
+//   the installation's settings file cannot be used: SiteError (site/site_error.h),
+//   naming the file and the reason.
 //
 // Names of tables, columns and indexes are matched without regard to letter case.
 // Values are stored without trailing blanks and read back padded to their column width.
@@ -54,6 +73,17 @@
 // it for reading only, creates and writes no file, and each of its writes fails with
 // "Bad file mode". The store never follows a symbolic link at the file's name or at the
 // names of the files it keeps beside it.
+//
+// Where the tables live (the server setting): on the database server that a libpq
+// connection string or URI names, when the environment variable QRVN_DATABASE holds
+// one, or else the "database" line of the installation's settings file
+// (site/settings.h); the file name a program gives is then not used, and every program
+// with the same setting shares the same tables. Otherwise (unset, or set but empty) each
+// database is a file of the embedded store. The password comes from libpq's own places
+// (~/.pgpass, PGPASSFILE, its service file), never from the setting. On a server every
+// write is committed when its call returns, HoldSnapshot reads one REPEATABLE READ
+// snapshot, and a reader holds an editor up only by a snapshot held while the editor
+// changes an index (CreateIndex and DeleteIndex wait for it up to 30 seconds).
 //
 // Choices this store makes where the interface leaves them open:
 //   - After OpenTable the null index (storage order) is current and no record is current;
@@ -87,16 +117,21 @@ using TableHandle = int;
 
 // Whether the database named fileName is there to open: an ordinary file at that path
 // (not a symbolic link). Never throws; anything that keeps the answer from being yes
-// gives false.
+// gives false. On a server: whether the server holds a table of the store, false only
+// when the server, reached, holds none: a server that cannot be reached (or a settings
+// file that cannot be used) gives true, so that the open that follows reports why, and
+// no program offers to build over a database it merely cannot reach.
 bool DatabaseExists(const std::string& fileName);
 
 // Removes the database named fileName, with everything the store keeps beside it. A
 // database that is not there is no failure. While any program (this one included) has
 // the database open it removes nothing and fails with "Database in use by another
-// program".
+// program". On a server it drops every table of the store in the setting's schema.
 void DeleteDatabase(const std::string& fileName);
 
-// Where the database named fileName lives, for messages: the path as given.
+// Where the database named fileName lives, for messages: the path as given; on a server
+// its host, port and database ("host=db.example.org port=5432 dbname=quorvane", libpq's
+// defaults filled in where it knows them), never a user or a password.
 std::string DatabaseLocation(const std::string& fileName);
 
 // Opens table tableName of database file fileName under handle. A missing file is
@@ -157,7 +192,10 @@ void HoldSnapshot(TableHandle handle);
 
 // Bulk insert mode, for building a table from nothing: until CloseTable or CloseAll,
 // inserts are grouped and written many at a time. A kill loses at most the rows of the
-// group being written and still leaves a file that opens.
+// group being written and still leaves a file that opens. On a server each group is sent
+// by COPY and committed without waiting for the server's disk, but for the last one
+// (CloseTable, CloseAll): a server that crashes during a build may lose the groups
+// committed in its last moments, never part of one, and nothing once the close returned.
 void BeginBulkInsert(TableHandle handle);
 
 // Where a table stands: its current index and its position in that index's order (on a

@@ -1,0 +1,59 @@
+#pragma once
+// A table open under a handle, on any kind of store (table_storage.h): its position is a
+// cursor (cursor.h) over the store's keyset queries, and every operation of
+// OpenedTable is done here as store.h describes it, the same for every kind.
+
+#include <memory>
+
+#include "cursor.h"
+#include "opened_table.h"
+#include "table_storage.h"
+
+namespace qrvn {
+
+class IndexedTable : public OpenedTable {
+public:
+    explicit IndexedTable(std::unique_ptr<TableStorage> storage);
+
+    void Close() override;
+    void CloseQuietly() noexcept override;
+
+    void SetIndex(const std::string& indexName) override;
+    std::string GetIndex() const override { return cursor_.Order().name; }
+
+    void MoveFirst() override;
+    void MoveLast() override;
+    void MoveNext() override;
+    void MovePrevious() override;
+    bool AtEnd() const override { return cursor_.AtEnd(); }
+    bool AtBeginning() const override { return cursor_.AtBeginning(); }
+    void SeekGreaterOrEqual(const std::vector<std::string>& keys) override;
+
+    void ReadRecord(std::string& record) override;
+    void InsertRecord(const std::string& record) override;
+    void UpdateRecord(const std::string& record) override;
+    void DeleteRecord() override;
+    std::uint32_t RecordCount() override;
+
+    void CreateIndex(const std::string& indexName, bool unique, const std::vector<std::string>& columnNames) override;
+    void DeleteIndex(const std::string& indexName) override;
+
+    void HoldSnapshot() override { storage_->HoldSnapshot(); }
+    void BeginBulkInsert() override { storage_->BeginBulkInsert(); }
+
+    Bookmark::Place Where() const override;
+    void Return(const Bookmark::Place& place) override;
+
+private:
+    // The cursor, the store made ready for an operation that reads.
+    Cursor& ForReading();
+    std::int64_t CurrentRow() const;
+    std::optional<IndexShape> FindIndexNamed(const std::string& indexName);
+    IndexShape ExistingIndex(const std::string& indexName);
+
+    std::unique_ptr<TableStorage> storage_;
+    const TableShape& shape_;
+    Cursor cursor_;
+};
+
+}  // namespace qrvn

@@ -1,0 +1,129 @@
+#include "pg_bulk_copy.h"
+
+#include "order_key.h"
+#include "pg_catalog.h"
+#include "store/store_error.h"
+
+namespace qrvn::pg {
+
+namespace {
+
+// Buffered rows are handed to libpq in pieces of about this size.
+constexpr std::size_t kSendBytes = 256 * 1024;
+
+// The start of COPY's binary form: its signature, no flags, no header extension.
+constexpr char kCopyHeader[] = "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0";
+constexpr std::size_t kCopyHeaderLength = 19;
+
+void AppendInt16(int value, std::string& bytes) {
+    bytes.push_back(static_cast<char>((value >> 8) & 0xff));
+    bytes.push_back(static_cast<char>(value & 0xff));
+}
+
+void AppendInt32(std::size_t value, std::string& bytes) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((value >> shift) & 0xff));
+}
+
+// Appends a field whose bytes append writes, preceded by their length.
+template <typename Append>
+void AppendField(std::string& bytes, Append append) {
+    const std::size_t lengthAt = bytes.size();
+    bytes.append(4, '\0');
+    append(bytes);
+    const std::size_t length = bytes.size() - lengthAt - 4;
+    for (int i = 0; i < 4; ++i) bytes[lengthAt + i] = static_cast<char>((length >> (24 - 8 * i)) & 0xff);
+}
+
+}  // namespace
+
+BulkCopy::BulkCopy(Connection& connection, const TableShape& table)
+    : connection_(connection),
+      table_(table),
+      copy_("COPY " + connection.Qualified(table.name) + " (" + connection.Quoted(RowIdColumn) + ", " +
+            QuotedList(connection, table.columnNames) + ", " + QuotedList(connection, table.keyNames) +
+            ") FROM STDIN (FORMAT binary)") {}
+
+BulkCopy::~BulkCopy() { connection_.GroupEnded(*this); }
+
+std::int64_t BulkCopy::Insert(const std::vector<std::string>& values) {
+    if (state_ == State::Full) Commit(false);
+    if (state_ == State::None) BeginGroup();
+    const std::int64_t rowid = ids_[used_++];
+    AppendRow(rowid, values);
+    if (buffer_.size() >= kSendBytes) Send();
+    if (used_ == ids_.size()) EndCopy();
+    return rowid;
+}
+
+void BulkCopy::BeginGroup() {
+    if (sequence_.empty()) {
+        const Result sequence = connection_.Run("SELECT pg_catalog.pg_get_serial_sequence($1, $2)",
+                                                Params().Text(connection_.Qualified(table_.name)).Text(RowIdColumn));
+        if (sequence.Rows() != 1 || sequence.IsNull(0, 0)) throw StoreError(StoreCode::NeedsRepair);
+        sequence_ = sequence.Bytes(0, 0);
+    }
+    connection_.OpenGroup(*this);
+    connection_.Execute("BEGIN; SET LOCAL synchronous_commit TO off");
+    state_ = State::Copying;
+    const Result ids = connection_.Run(
+        "SELECT pg_catalog.nextval($1::pg_catalog.regclass) FROM pg_catalog.generate_series(1, $2::pg_catalog.int8)",
+        Params().Text(sequence_).Number(static_cast<std::int64_t>(kGroupRows)), Results::Binary);
+    ids_.resize(static_cast<std::size_t>(ids.Rows()));
+    for (int i = 0; i < ids.Rows(); ++i) ids_[static_cast<std::size_t>(i)] = ids.Number(i, 0);
+    used_ = 0;
+    connection_.Check(PQexec(connection_.Raw(), copy_.c_str()));
+    buffer_.assign(kCopyHeader, kCopyHeaderLength);
+}
+
+void BulkCopy::AppendRow(std::int64_t rowid, const std::vector<std::string>& values) {
+    AppendInt16(static_cast<int>(1 + 2 * values.size()), buffer_);
+    AppendInt32(8, buffer_);
+    AppendNumber(rowid, buffer_);
+    for (const std::string& value : values) {
+        AppendInt32(value.size(), buffer_);
+        buffer_ += value;
+    }
+    for (const std::string& value : values) {
+        AppendField(buffer_, [&](std::string& bytes) { AppendOrderKey(value, bytes); });
+    }
+}
+
+void BulkCopy::Send() {
+    if (PQputCopyData(connection_.Raw(), buffer_.data(), static_cast<int>(buffer_.size())) != 1) Fail();
+    buffer_.clear();
+}
+
+void BulkCopy::EndCopy() {
+    AppendInt16(-1, buffer_);
+    Send();
+    if (PQputCopyEnd(connection_.Raw(), nullptr) != 1) Fail();
+    connection_.Check(PQgetResult(connection_.Raw()));
+    while (PGresult* rest = PQgetResult(connection_.Raw())) PQclear(rest);
+    state_ = State::Full;
+}
+
+void BulkCopy::Commit(bool synced) {
+    connection_.GroupEnded(*this);
+    state_ = State::None;
+    connection_.Execute(synced ? "SET LOCAL synchronous_commit TO on; COMMIT" : "COMMIT");
+}
+
+void BulkCopy::Finish() {
+    if (state_ == State::Copying) EndCopy();
+    if (state_ == State::Full) Commit(true);
+}
+
+void BulkCopy::Abandon() {
+    state_ = State::None;
+    buffer_.clear();
+    ids_.clear();
+}
+
+void BulkCopy::Fail() {
+    // The server's report of the failure, if it sent one, gives the message.
+    connection_.Check(PQgetResult(connection_.Raw()));
+    // libpq refused the data yet the server reported no failure: the connection is unusable.
+    throw StoreError(StoreCode::BadFileNameOrNumber);
+}
+
+}  // namespace qrvn::pg

@@ -1,0 +1,63 @@
+#pragma once
+// Bulk inserts into one table on the server (BeginBulkInsert): rows sent by COPY in its
+// binary form, kGroupRows rows to a group.
+//
+// Each group is one transaction: BEGIN, the group's row ids taken from the table's
+// identity sequence at once, then COPY of its rows. A group that is full is committed
+// when the next row comes, without waiting for the server's sync (synchronous_commit
+// off); a group ended any other way (Finish: a close, or any other operation on the
+// connection) is committed and synced, which puts every earlier group on disk as well.
+// So a program killed during a build loses at most the rows of its open group, and a
+// server that crashes during a build may lose the groups committed in its last moments
+// (at most three times its wal_writer_delay), never part of a group and never a row
+// once Finish has returned. Taking the row ids needs the right to use the sequence,
+// which the table's owner has.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pg_connection.h"
+#include "table_shape.h"
+
+namespace qrvn::pg {
+
+class BulkCopy {
+public:
+    static constexpr std::size_t kGroupRows = 4096;
+
+    BulkCopy(Connection& connection, const TableShape& table);
+    ~BulkCopy();
+    BulkCopy(const BulkCopy&) = delete;
+    BulkCopy& operator=(const BulkCopy&) = delete;
+
+    // Adds a record of values (one per described column); its row id.
+    std::int64_t Insert(const std::vector<std::string>& values);
+    // Ends the open group, if any, committed and synced.
+    void Finish();
+    // The open group failed and was rolled back: it is forgotten.
+    void Abandon();
+
+private:
+    enum class State { None, Copying, Full };
+
+    void BeginGroup();
+    void AppendRow(std::int64_t rowid, const std::vector<std::string>& values);
+    // Hands the buffered rows to libpq.
+    void Send();
+    void EndCopy();
+    void Commit(bool synced);
+    [[noreturn]] void Fail();
+
+    Connection& connection_;
+    const TableShape& table_;
+    std::string copy_;      // the COPY statement
+    std::string sequence_;  // the identity sequence of the row ids, once known
+    State state_ = State::None;
+    std::vector<std::int64_t> ids_;
+    std::size_t used_ = 0;
+    std::string buffer_;
+};
+
+}  // namespace qrvn::pg

@@ -1,0 +1,157 @@
+#pragma once
+// One connection of a program to a database server, shared by every table the program
+// has open there: the server store's counterpart of a store file (sqlite_file.h).
+//
+// The setting that names the server is a libpq connection string or URI; libpq fills in
+// what it leaves out from its environment variables and service file, and finds the
+// password in its usual places (~/.pgpass, PGPASSFILE, the service file). A setting that
+// holds a password itself is refused, so that a password is never in a settings file, an
+// environment or a command line.
+//
+// The connection's own settings, whatever the server's defaults: names travel as
+// single-byte LATIN1; every commit is synced before it returns (synchronous_commit on);
+// a statement waits up to 30 seconds for another session's lock (lock_timeout). The
+// schema is the connection's current schema when it is made; every table is named with
+// it, so that what else the search path holds never changes which table a statement
+// reaches.
+//
+// Transactions: outside of them every statement commits on its own when it returns.
+// Freshness: every operation must see what other programs committed before it began, and
+// only the server can tell what that is; so each operation that reads queries the server
+// and Generation() changes with every one, except while a snapshot is held
+// (HoldSnapshot()): then one REPEATABLE READ transaction serves every read, records read
+// stay current and Generation() stays the same, until this program writes. A write ends
+// the snapshot's transaction first, so no write starts from an old snapshot.
+//
+// Bulk groups (pg_bulk_copy.h) run in a transaction of their own; any other operation
+// ends the group first, durably.
+//
+// In use: a connection with a table open holds a shared advisory lock on its schema's
+// key (InUseKey); DeleteDatabase takes that lock exclusively, so it is refused while any
+// program has a table of the schema open.
+//
+// Failures: the server's errors give the store's messages as pg_error.h lists them; a
+// connection that cannot be made or is lost gives "Bad file name or number". After a
+// failure inside a transaction the transaction is rolled back, so the next operation
+// starts clean.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pg_result.h"
+#include "store/store_error.h"
+
+namespace qrvn::pg {
+
+class BulkCopy;
+
+class Connection {
+public:
+    // The program's connection for setting: the one its open tables share, or one left
+    // by DatabaseExists or DeleteDatabase, or a new one.
+    static std::shared_ptr<Connection> For(const std::string& setting);
+    // Keeps connection for the next For(setting) of this program, which then needs no new
+    // connection.
+    static void KeepSpare(const std::string& setting, std::shared_ptr<Connection> connection);
+    // Whether this program has a table open on a connection for setting.
+    static bool HasOpenTables(const std::string& setting);
+
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    PGconn* Raw() const { return connection_; }
+    // The oid of the schema the tables are in, and a name qualified by that schema, quoted.
+    std::uint32_t SchemaOid() const { return schemaOid_; }
+    std::string Qualified(std::string_view name) const;
+    // name quoted as an identifier.
+    std::string Quoted(std::string_view name) const;
+    // text quoted as a literal, for the statements that take no parameters (COMMENT).
+    std::string Literal(std::string_view text) const;
+
+    // Runs sql with params; on a failure the store's error (see above).
+    Result Run(std::string_view sql, const Params& params = {}, Results results = Results::Text);
+    // Runs sql, which takes no parameters and may be several statements.
+    void Execute(const char* sql);
+    // Checks a result that libpq gave for a statement of this connection: the result when
+    // it succeeded, the store's error otherwise.
+    Result Check(PGresult* result);
+    // A name for a statement prepared on this connection, unique to it.
+    std::string NextStatementName();
+
+    // Call before every operation that reads.
+    void BeforeRead();
+    // Runs write, which changes the database, on its own (see Transactions above).
+    template <typename Write>
+    auto Written(Write write) {
+        EndTransaction();
+        ++generation_;
+        return write();
+    }
+    // Runs body, statements that take a strong lock on a table (DDL), in a transaction of
+    // its own whose lock waits give up after 100 ms, tried again until 30 seconds have
+    // passed: a statement waiting for a strong lock holds up every later statement on
+    // its table, so it must never wait long at a time.
+    template <typename Body>
+    void WithShortLockWaits(Body body);
+    void HoldSnapshot() { holdSnapshot_ = true; }
+    std::uint64_t Generation() const { return generation_; }
+    bool HoldsSnapshot() const { return holdSnapshot_; }
+
+    // Bulk groups: group becomes the open group, which any other operation ends first
+    // (durably); GroupEnded says that it ended by itself.
+    void OpenGroup(BulkCopy& group);
+    void GroupEnded(const BulkCopy& group);
+    // Ends the open group durably, and the snapshot's transaction.
+    void EndTransaction();
+
+    // Holds the shared advisory lock of the schema's key (see In use above), once.
+    void MarkInUse();
+    // The advisory lock key of the schema: the same for every program on the same schema.
+    std::int64_t InUseKey() const;
+
+private:
+    enum class Transaction { None, Snapshot };
+
+    Connection(PGconn* connection, std::uint32_t schemaOid, std::string schema);
+    // Rolls back the transaction the server has open, if any.
+    void RollBack();
+    static std::shared_ptr<Connection> Connect(const std::string& setting);
+
+    PGconn* connection_;
+    std::uint32_t schemaOid_;
+    std::string schema_;
+    int ownerProcess_;
+    Transaction transaction_ = Transaction::None;
+    BulkCopy* group_ = nullptr;
+    std::uint64_t generation_ = 1;
+    std::uint64_t statements_ = 0;
+    bool holdSnapshot_ = false;
+    bool inUse_ = false;
+    std::string lastFailure_;  // the SQLSTATE of the last failure
+};
+
+template <typename Body>
+void Connection::WithShortLockWaits(Body body) {
+    constexpr const char* kLockNotAvailable = "55P03";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        EndTransaction();
+        ++generation_;
+        lastFailure_.clear();
+        try {
+            Execute("BEGIN; SET LOCAL lock_timeout = '100ms'");
+            body();
+            Execute("COMMIT");
+            return;
+        } catch (const StoreError&) {
+            RollBack();
+            if (lastFailure_ != kLockNotAvailable || std::chrono::steady_clock::now() >= until) throw;
+        }
+    }
+}
+
+}  // namespace qrvn::pg

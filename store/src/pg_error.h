@@ -1,0 +1,29 @@
+#pragma once
+// The server's failures as the store's (store_error.h): each error class the server
+// reports (its SQLSTATE) gets the nearest message of the store.
+//
+//   the connection cannot be made or is lost (class 08, the server shut down 57P01 to
+//   57P03), no schema to work in (3F000) ............................ "Bad file name or number"
+//   a right refused (42501), a read-only server or transaction
+//   (25006), a lock not granted in time (55P03), a deadlock or
+//   serialization failure (40P01, 40001), a statement cancelled
+//   (57014), a unique index refusing a key (23505), a name taken
+//   (42P07, 42710), objects depending on a table (2BP01) ............. "Bad file mode"
+//   disk full (53100) ................................................ "Disk full"
+//   memory or another resource of the server exhausted (class 53) ... "Insufficient ISAM buffers"
+//   a table, column or object of the store missing (42P01, 42703,
+//   42704), data or an index damaged (XX001, XX002) .................. "Database needs repair"
+//   a value the server refuses (class 22) ............................ "Type mismatch"
+//   anything else .................................................... "Bad file name or number"
+
+#include <string_view>
+
+#include "store/store_error.h"
+
+namespace qrvn::pg {
+
+// The store's code for the server's SQLSTATE (five characters; empty when the server
+// gave none, as when the connection is lost).
+StoreCode CodeOfState(std::string_view sqlState);
+
+}  // namespace qrvn::pg

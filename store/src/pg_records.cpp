@@ -1,0 +1,85 @@
+#include "pg_records.h"
+
+#include "order_key.h"
+#include "pg_catalog.h"
+
+namespace qrvn::pg {
+
+namespace {
+
+// "$from, $from+1, ..., $from+count-1".
+std::string ParameterList(std::size_t from, std::size_t count) {
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i) list.append(i == 0 ? "$" : ", $").append(std::to_string(from + i));
+    return list;
+}
+
+// values, then their order keys, as parameters from $1; keys holds the keys meanwhile.
+Params ValueParams(const std::vector<std::string>& values, std::vector<std::string>& keys) {
+    Params params;
+    keys.clear();
+    for (const std::string& value : values) {
+        params.Bytes(value);
+        keys.push_back(OrderKey(value));
+    }
+    for (const std::string& key : keys) params.Bytes(key);
+    return params;
+}
+
+std::string WrittenColumns(const Connection& connection, const TableShape& table) {
+    return QuotedList(connection, table.columnNames) + ", " + QuotedList(connection, table.keyNames);
+}
+
+}  // namespace
+
+std::string SelectRows(const Connection& connection, const TableShape& table) {
+    return "SELECT " + connection.Quoted(RowIdColumn) + ", " + QuotedList(connection, table.columnNames) + " FROM " +
+           connection.Qualified(table.name);
+}
+
+void ReadRow(const Result& result, int at, Row& row) {
+    row.rowid = result.Number(at, 0);
+    row.values.resize(static_cast<std::size_t>(PQnfields(result.Get()) - 1));
+    for (std::size_t i = 0; i < row.values.size(); ++i) row.values[i].assign(result.Bytes(at, static_cast<int>(i + 1)));
+}
+
+Records::Records(Connection& connection, const TableShape& table)
+    : read_(connection, SelectRows(connection, table) + " WHERE " + connection.Quoted(RowIdColumn) + " = $1",
+            Results::Binary),
+      insert_(connection,
+              "INSERT INTO " + connection.Qualified(table.name) + " (" + WrittenColumns(connection, table) +
+                  ") VALUES (" + ParameterList(1, 2 * table.columnNames.size()) + ") RETURNING " +
+                  connection.Quoted(RowIdColumn),
+              Results::Binary),
+      update_(connection,
+              "UPDATE " + connection.Qualified(table.name) + " SET (" + WrittenColumns(connection, table) +
+                  ") = ROW(" + ParameterList(1, 2 * table.columnNames.size()) + ") WHERE " +
+                  connection.Quoted(RowIdColumn) + " = $" + std::to_string(2 * table.columnNames.size() + 1),
+              Results::Binary),
+      delete_(connection,
+              "DELETE FROM " + connection.Qualified(table.name) + " WHERE " + connection.Quoted(RowIdColumn) + " = $1",
+              Results::Binary),
+      count_(connection, "SELECT pg_catalog.count(*) FROM " + connection.Qualified(table.name), Results::Binary) {}
+
+bool Records::Read(std::int64_t rowid, Row& row) {
+    const Result result = read_.Run(Params().Number(rowid));
+    if (result.Rows() == 0) return false;
+    ReadRow(result, 0, row);
+    return true;
+}
+
+std::int64_t Records::Insert(const std::vector<std::string>& values) {
+    std::vector<std::string> keys;
+    return insert_.Run(ValueParams(values, keys)).Number(0, 0);
+}
+
+bool Records::Update(std::int64_t rowid, const std::vector<std::string>& values) {
+    std::vector<std::string> keys;
+    return update_.Run(ValueParams(values, keys).Number(rowid)).Changed() > 0;
+}
+
+bool Records::Delete(std::int64_t rowid) { return delete_.Run(Params().Number(rowid)).Changed() > 0; }
+
+std::uint32_t Records::Count() { return static_cast<std::uint32_t>(count_.Run({}).Number(0, 0)); }
+
+}  // namespace qrvn::pg

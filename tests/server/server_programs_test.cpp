@@ -1,0 +1,209 @@
+// The three programs, unchanged, on the server: QRVNGEN builds the table there, QRVS
+// lists byte for byte what it lists from the file, two QRVN windows edit the same table
+// through two connections, a server stopped in the middle of an edit, and roles without
+// the right to read or to write.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/store.h"
+#include "store/zip_table.h"
+#include "tests/faults/qrvn_driver.h"
+#include "tests/faults/shipped_files.h"
+#include "tests/faults/table_check.h"
+#include "tests/server/server_test.h"
+#include "tests/support/fixture.h"
+#include "tests/support/support.h"
+
+namespace qrvn::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::vector<std::string> StartRows = {
+    "00501|NY|HOLTSVILLE|631", "01001|MA|AGAWAM|413",     "02108|MA|BOSTON|617",       "10001|NY|NEW YORK|212",
+    "20001|DC|WASHINGTON|202", "30301|GA|ATLANTA|404",    "49085|MI|SAINT JOSEPH|269", "60601|IL|CHICAGO|312",
+    "73301|TX|AUSTIN|512",     "90001|CA|LOS ANGELES|323"};
+
+std::vector<std::string> Records(const std::vector<std::string>& rows) {
+    std::vector<std::string> records;
+    for (const std::string& row : rows) records.push_back(Record(row));
+    return records;
+}
+
+// QRVN_DATABASE set to value while the object lives (ServerTest has always set it).
+class SettingScope {
+public:
+    explicit SettingScope(const std::string& value) : previous_(std::getenv("QRVN_DATABASE")) {
+        ::setenv("QRVN_DATABASE", value.c_str(), 1);
+    }
+    ~SettingScope() { ::setenv("QRVN_DATABASE", previous_.c_str(), 1); }
+
+private:
+    std::string previous_;
+};
+
+// The window's screen as one line: a message that names the server may wrap at the
+// 80th column.
+std::string Unwrapped(QrvnDriver& window) {
+    std::string screen = window.Screen();
+    std::erase(screen, '\n');
+    return screen;
+}
+
+// Waits until the window's screen shows text; false after 20 seconds.
+bool Shows(QrvnDriver& window, const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (Unwrapped(window).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+// The QRVS searches compared: found rows, a prefix, a multi-page listing to the end of
+// the table, nothing found.
+const std::vector<std::vector<std::string>> Searches = {
+    {"Athens,", "MI"}, {"Saint", "Joseph,", "MI"}, {"a,", "ny"}, {",", "WY"}, {"Nowhere,", "ZZ"}};
+
+struct Build {
+    ProcessResult generator;
+    std::vector<ProcessResult> searches;
+    TableContents table;
+};
+
+// QRVNGEN run in dir to the end, then QRVS's searches, then the table as the store reads it.
+Build BuildAndSearch(const fs::path& dir) {
+    CopyGenerator(dir);
+    CopyProgram("QRVS", dir);
+    Build build{RunProcess(dir / "QRVNGEN", {}, dir, "YES\n", 600s), {}, {}};
+    for (const std::vector<std::string>& search : Searches) {
+        build.searches.push_back(RunProcess(dir / "QRVS", search, dir, std::string(100, '\n')));
+    }
+    build.table = ReadTable(dir / DatabaseFileName);
+    return build;
+}
+
+class ServerPrograms : public ServerTest {};
+
+TEST_F(ServerPrograms, QrvngenBuildsTheSameTableOnTheServerAndQrvsListsTheSameBytes) {
+    ScratchDir fileFolder;
+    Build file;
+    {
+        const SettingScope embedded("");
+        file = BuildAndSearch(fileFolder.Path());
+    }
+    ScratchDir serverFolder;
+    const Build server = BuildAndSearch(serverFolder.Path());
+    EXPECT_FALSE(fs::exists(serverFolder / DatabaseFileName)) << "the server's build left a file";
+
+    EXPECT_EQ(server.generator.exitCode, 0) << server.generator.err;
+    EXPECT_EQ(server.generator.out, file.generator.out);
+    ASSERT_EQ(server.table.failure, "");
+    EXPECT_EQ(server.table.indexes, 3);
+    EXPECT_EQ(server.table.indexProblem, "");
+    EXPECT_GT(server.table.records.size(), 40000u);
+    EXPECT_EQ(Sorted(server.table.records), Sorted(file.table.records));
+    for (std::size_t i = 0; i < Searches.size(); ++i) {
+        SCOPED_TRACE(Searches[i][0]);
+        EXPECT_EQ(server.searches[i].exitCode, 0) << server.searches[i].err;
+        EXPECT_EQ(server.searches[i].out, file.searches[i].out);
+    }
+}
+
+TEST_F(ServerPrograms, TwoWindowsEditTheSameTableThroughTwoConnections) {
+    MakeTable(StartRows);
+    ScratchDir folder;
+    const fs::path program = CopyProgram("QRVN", folder.Path());
+    QrvnDriver first(folder.Path(), program);
+    QrvnDriver second(folder.Path(), program);
+    ASSERT_TRUE(first.Started()) << first.Screen();
+    ASSERT_TRUE(second.Started()) << second.Screen();
+    std::vector<std::string> expected = Records(StartRows);
+    // The count each window shows after an edit, from the server, with the other's edits.
+    const auto bothShow = [&](long count) {
+        for (QrvnDriver* window : {&first, &second}) {
+            EXPECT_EQ(window->ShownCount(), count) << window->Screen();
+            window->CloseBox();
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string n = std::to_string(round);
+        const TypedRow added{"FIRST " + n, "MI", "9100" + n, "269"};
+        const TypedRow updated{"FIRST CHANGED " + n, "WI", "9200" + n, "608"};
+        const TypedRow passing{"SECOND " + n, "NY", "9300" + n, "212"};
+        ASSERT_TRUE(first.ClearAndType(added)) << first.Screen();
+        first.Add();
+        ASSERT_TRUE(second.ClearAndType(passing)) << second.Screen();
+        second.Add();
+        bothShow(static_cast<long>(expected.size()) + 2);
+        ASSERT_TRUE(first.ClearAndType(updated)) << first.Screen();
+        first.Update();
+        second.Delete();
+        expected.push_back(updated.Record());
+        bothShow(static_cast<long>(expected.size()));
+    }
+    const TableContents table = ReadTable(DatabaseFileName);
+    ASSERT_EQ(table.failure, "");
+    EXPECT_EQ(table.indexProblem, "");
+    EXPECT_EQ(Sorted(table.records), Sorted(expected));
+}
+
+TEST_F(ServerPrograms, AServerStoppedInTheMiddleOfAnEditEndsTheWindowWithItsMessageAndKeepsWhatItShowedDone) {
+    TestCluster own;  // stopped by this test alone
+    const SettingScope onOwn(own.Address().Setting());
+    MakeTable(StartRows);
+    ScratchDir folder;
+    QrvnDriver window(folder.Path(), CopyProgram("QRVN", folder.Path()));
+    ASSERT_TRUE(window.Started()) << window.Screen();
+    const TypedRow done{"ACKNOWLEDGED", "MI", "91001", "269"};
+    ASSERT_TRUE(window.ClearAndType(done)) << window.Screen();
+    window.Add();
+    ASSERT_EQ(window.ShownCount(), static_cast<long>(StartRows.size()) + 1) << window.Screen();
+    window.CloseBox();
+    own.Stop();
+    ASSERT_TRUE(window.ClearAndType({"NEVER STORED", "MI", "91002", "269"})) << window.Screen();
+    window.Add();
+    EXPECT_EQ(window.ExitStatus(), 1) << window.Screen();
+    EXPECT_NE(Unwrapped(window).find(StoreMessage::BadFileNameOrNumber), std::string::npos) << window.Screen();
+    own.Start();
+    std::vector<std::string> expected = Records(StartRows);
+    expected.push_back(done.Record());
+    const TableContents table = ReadTable(DatabaseFileName);
+    ASSERT_EQ(table.failure, "");
+    EXPECT_EQ(Sorted(table.records), Sorted(expected));
+}
+
+TEST_F(ServerPrograms, ARoleThatMayNotReadGetsQrvsMessageAndOneThatMayNotWriteSearchesButCannotEdit) {
+    MakeTable(StartRows);
+    ScratchDir folder;
+    const fs::path qrvs = CopyProgram("QRVS", folder.Path());
+    const ProcessResult asOwner = RunProcess(qrvs, {"Saint", "Joseph,", "MI"}, folder.Path());
+
+    UseRole(MakeRole("outsider", "GRANT USAGE ON SCHEMA {s} TO {r}"));
+    const ProcessResult outsider = RunProcess(qrvs, {"Saint", "Joseph,", "MI"}, folder.Path());
+    EXPECT_EQ(outsider.exitCode, 1);
+    EXPECT_NE(outsider.err.find(StoreMessage::BadFileNameOrNumber), std::string::npos) << outsider.err;
+
+    UseRole(MakeRole("searcher", "GRANT USAGE ON SCHEMA {s} TO {r}; GRANT SELECT ON {t} TO {r}"));
+    const ProcessResult searcher = RunProcess(qrvs, {"Saint", "Joseph,", "MI"}, folder.Path());
+    EXPECT_EQ(searcher.exitCode, 0) << searcher.err;
+    EXPECT_EQ(searcher.out, asOwner.out);
+
+    QrvnDriver window(folder.Path(), CopyProgram("QRVN", folder.Path()));
+    ASSERT_TRUE(window.Started()) << window.Screen();
+    ASSERT_TRUE(window.ClearAndType({"REFUSED", "MI", "91003", "269"})) << window.Screen();
+    window.Add();
+    // As with a file it may not write: the store's message for a refused write.
+    EXPECT_TRUE(Shows(window, StoreMessage::BadFileMode)) << window.Screen();
+    EXPECT_EQ(Admin("SELECT count(*) FROM {t}"), std::to_string(StartRows.size()));
+}
+
+}  // namespace
+}  // namespace qrvn::testing

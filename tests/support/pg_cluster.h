@@ -1,0 +1,101 @@
+#pragma once
+// A private database server for the tests of the server store: a cluster that initdb
+// makes in a fresh temporary folder, started by pg_ctl on a free port of 127.0.0.1 and
+// on a socket in that folder, with trust authentication and a superuser of its own, and
+// stopped and removed at the end. The server refuses to run as root, so as root its
+// programs run as the user postgres (through runuser).
+//
+// One cluster serves a whole test run: the CTest fixture qrvn_pg_cluster starts it
+// (tests/support/test_cluster_main.cpp) and stops it, and hands its address to the tests
+// in a state file named by QRVN_TEST_CLUSTER. Each test takes a schema of its own on it
+// (ScratchSchema), so that tests running at once never meet. A test that must stop the
+// server makes a cluster of its own (TestCluster).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qrvn::testing {
+
+// The environment variable naming the state file of the test run's cluster.
+inline constexpr const char* ClusterVariable = "QRVN_TEST_CLUSTER";
+// The superuser of a test cluster.
+inline constexpr const char* ClusterSuperuser = "qrvn_test";
+
+// Where a running cluster is.
+struct ClusterAddress {
+    std::filesystem::path folder;  // its data folder, which holds its socket too
+    int port = 0;
+
+    // A libpq connection string for database as user, with options (a libpq "options"
+    // value such as "-c search_path=x") when not empty.
+    std::string Setting(const std::string& user = ClusterSuperuser, const std::string& options = "",
+                        const std::string& database = "postgres") const;
+};
+
+// Runs sql (one or more statements) on the cluster as the superuser; the first value of
+// the last statement's result, or the empty text when it gives none. Throws
+// std::runtime_error with the server's message when it fails.
+std::string RunSql(const ClusterAddress& cluster, const std::string& sql);
+
+// Why no test cluster can be made on this machine; nothing when one can.
+std::optional<std::string> ClusterUnavailable();
+
+class TestCluster {
+public:
+    // Makes and starts a new cluster; throws std::runtime_error with the reason when it
+    // cannot.
+    TestCluster();
+    // Stops the server, unless released, and removes its folder.
+    ~TestCluster();
+    TestCluster(const TestCluster&) = delete;
+    TestCluster& operator=(const TestCluster&) = delete;
+
+    const ClusterAddress& Address() const { return address_; }
+    // Stops the server as an administrator would (fast: sessions are ended), and starts
+    // it again.
+    void Stop();
+    void Start();
+    // Leaves the cluster running and in place when the object goes (for the fixture).
+    void Release() { released_ = true; }
+
+private:
+    ClusterAddress address_;
+    bool released_ = false;
+};
+
+// Stops the cluster at address and removes its folder (for the fixture).
+void StopCluster(const ClusterAddress& address);
+
+// The test run's cluster, as its state file tells; or why there is none.
+struct RunCluster {
+    std::optional<ClusterAddress> address;
+    std::string unavailable;  // the reason, when there is no address
+};
+// Writes state for the run's cluster to file, and reads it back.
+void WriteClusterState(const std::filesystem::path& file, const RunCluster& state);
+RunCluster ReadClusterState(const std::filesystem::path& file);
+// The cluster of this test run, when QRVN_TEST_CLUSTER names one (the test is part of a
+// run against the server store); nothing otherwise.
+std::optional<RunCluster> ThisRunsCluster();
+
+// A schema of its own on a cluster, named by QRVN_DATABASE while the object lives, so
+// that the store keeps its tables there; dropped with them when it goes.
+class ScratchSchema {
+public:
+    explicit ScratchSchema(const ClusterAddress& cluster);
+    ~ScratchSchema();
+    ScratchSchema(const ScratchSchema&) = delete;
+    ScratchSchema& operator=(const ScratchSchema&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // The setting that puts the store's tables in this schema, as user.
+    std::string Setting(const std::string& user = ClusterSuperuser) const;
+
+private:
+    ClusterAddress cluster_;
+    std::string name_;
+    std::optional<std::string> previous_;  // QRVN_DATABASE before
+};
+
+}  // namespace qrvn::testing
