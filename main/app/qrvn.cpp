@@ -1,7 +1,8 @@
 // QRVN, the main program: the window frmMain with its commands, on the terminal. Every
-// open file is closed when the window ends; a failure that no command handles ends the
-// program, once the terminal is restored, with status 1 and its message on standard
-// error after the program's name (and, for a failure of the database, its place).
+// open file is closed when the window ends; a terminal that cannot show the window, or
+// a failure that no command handles, ends the program (once the terminal is restored)
+// with status 1 and its message on standard error after the program's name (and, for a
+// failure of the database, its place).
 // --help and --version answer without opening the window (cmdline/command_line.h).
 
 #include <exception>

@@ -1,6 +1,5 @@
 #include "forms/run_window.h"
 
-#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -78,10 +77,7 @@ public:
 
     int Run(Form& form, const std::function<void()>& onEnd) {
         std::string message;
-        if (!terminal_.Start(message)) {
-            std::cerr << message << '\n';
-            return 1;
-        }
+        if (!terminal_.Start(message)) throw TerminalUnusable(message);
         form_ = &form;
         try {
             form.Load();

@@ -112,5 +112,14 @@ TEST(ProgramOptions, TheWindowAndTheGeneratorTakeNoWord) {
     }
 }
 
+// The window's refusal of what is no terminal is a message like the others.
+TEST(ProgramOptions, TheWindowWithoutATerminalSaysSoAfterItsName) {
+    const ScratchDir dir;
+    const ProcessResult run = RunProcess(CopyProgram("QRVN", dir.Path()), {}, dir.Path());
+    EXPECT_TRUE(run.err.starts_with("qrvn: This program shows a window and needs a terminal")) << run.err;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(fs::exists(dir / "QRVN.DBZ"));
+}
+
 }  // namespace
 }  // namespace qrvn::testing

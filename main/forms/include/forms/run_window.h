@@ -5,6 +5,7 @@
 //     return qrvn::forms::RunWindow(window, [] { /* close every open file */ });
 
 #include <functional>
+#include <stdexcept>
 
 #include "forms/form.h"
 
@@ -26,19 +27,25 @@ Dialogs& TerminalDialogs();
 // control-menu box or Alt+F4). The terminal is restored, then onEnd runs (close every
 // open file there) and the exit status is returned: 0.
 //
-// - Without a terminal on standard input and output, says so on standard error and
-//   returns 1 at once, loading nothing.
+// - Without a terminal on standard input and output, throws TerminalUnusable saying so,
+//   at once, loading nothing; the caller prints the message (after its name).
 // - An exception from the window's commands restores the terminal, runs onEnd (a
 //   failure in it is ignored) and propagates, for the caller to print its message.
 // - A signal that ends a program (SIGTERM, SIGHUP, SIGINT from outside: keys come in
 //   raw; see term/keyboard_mode.h): at the next wait for a key, or in a wait for another
 //   program (Await), the terminal is restored, onEnd runs and 128 + the signal number is
 //   returned.
-// - Without cursor addressing (TERM=dumb) or with an unknown TERM: says so on standard
-//   error and returns 1 at once, loading nothing and drawing nothing.
+// - Without cursor addressing (TERM=dumb) or with an unknown TERM: throws
+//   TerminalUnusable saying so, at once, loading nothing and drawing nothing.
 // - A terminal smaller than 80x24 shows a notice instead until it is made large enough;
 //   leaving from the notice (Alt+F4, Ctrl+Q, F10 then Enter) restores the terminal, runs
 //   onEnd and returns 0, also while a command waits in a dialog.
 int RunWindow(Form& form, const std::function<void()>& onEnd);
+
+// The terminal cannot show the window; what() says why and what to do.
+class TerminalUnusable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 }  // namespace qrvn::forms
