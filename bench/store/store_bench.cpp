@@ -20,6 +20,7 @@
 
 #include "store/store.h"
 #include "store/src/order_key.h"
+#include "store/src/sqlite_order_key.h"
 #include "store/zip_table.h"
 
 namespace {
@@ -134,12 +135,14 @@ void StoreNextRead(benchmark::State& state) {
     qrvn::CloseAll();
 }
 
-// The peer: its own connection, one prepared query per operation on the file's order
-// key columns, reset after each so that no lock outlives it.
+// The peer: its own connection, one prepared query per operation on the file's indexes
+// (on the order key expression, which the peer registers as the store does), reset after
+// each so that no lock outlives it.
 class Peer {
 public:
     explicit Peer(const fs::path& file) {
         sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        qrvn::sqlite::RegisterOrderKey(db_);
     }
     ~Peer() {
         for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
@@ -173,8 +176,8 @@ void PeerSeekRead(benchmark::State& state) {
     const Table& table = TableFor(state);
     Peer peer(table.file);
     sqlite3_stmt* seek = peer.Prepare(
-        "SELECT ZipCode, State, City, AreaCode FROM QorvInfo WHERE \"ZipCode:key\" >= ?1 "
-        "ORDER BY \"ZipCode:key\", rowid LIMIT 1");
+        "SELECT ZipCode, State, City, AreaCode FROM QorvInfo WHERE qrvn_order_key(\"ZipCode\") >= ?1 "
+        "ORDER BY qrvn_order_key(\"ZipCode\"), rowid LIMIT 1");
     std::string record(qrvn::ZipRecordLength, ' ');
     std::size_t next = 0;
     for (auto _ : state) {
@@ -190,10 +193,11 @@ void PeerNextRead(benchmark::State& state) {
     const Table& table = TableFor(state);
     Peer peer(table.file);
     sqlite3_stmt* first = peer.Prepare(
-        "SELECT rowid, ZipCode, State, City, AreaCode FROM QorvInfo ORDER BY \"ZipCode:key\", rowid LIMIT 1");
+        "SELECT rowid, ZipCode, State, City, AreaCode FROM QorvInfo ORDER BY qrvn_order_key(\"ZipCode\"), rowid "
+        "LIMIT 1");
     sqlite3_stmt* after = peer.Prepare(
-        "SELECT rowid, ZipCode, State, City, AreaCode FROM QorvInfo WHERE (\"ZipCode:key\", rowid) > (?1, ?2) "
-        "ORDER BY \"ZipCode:key\", rowid LIMIT 1");
+        "SELECT rowid, ZipCode, State, City, AreaCode FROM QorvInfo WHERE qrvn_order_key(\"ZipCode\") >= ?1 AND "
+        "(qrvn_order_key(\"ZipCode\"), rowid) > (?1, ?2) ORDER BY qrvn_order_key(\"ZipCode\"), rowid LIMIT 1");
     std::string record(qrvn::ZipRecordLength, ' ');
     std::string zip;
     sqlite3_int64 rowid = 0;
@@ -222,7 +226,7 @@ void PeerSteppedRead(benchmark::State& state) {
     const Table& table = TableFor(state);
     Peer peer(table.file);
     sqlite3_stmt* all =
-        peer.Prepare("SELECT ZipCode, State, City, AreaCode FROM QorvInfo ORDER BY \"ZipCode:key\", rowid");
+        peer.Prepare("SELECT ZipCode, State, City, AreaCode FROM QorvInfo ORDER BY qrvn_order_key(\"ZipCode\"), rowid");
     std::string record(qrvn::ZipRecordLength, ' ');
     for (auto _ : state) {
         if (sqlite3_step(all) != SQLITE_ROW) {
@@ -258,8 +262,9 @@ void PeerQuickSearch(benchmark::State& state) {
     for (auto _ : state) {
         Peer peer(table.file);
         sqlite3_stmt* seek = peer.Prepare(
-            "SELECT ZipCode, State, City, AreaCode FROM QorvInfo WHERE (\"State:key\", \"City:key\") >= "
-            "('MI', 'SAINT JOSEPH') ORDER BY \"State:key\", \"City:key\", \"ZipCode:key\", rowid LIMIT 21");
+            "SELECT ZipCode, State, City, AreaCode FROM QorvInfo WHERE qrvn_order_key(\"State\", \"City\", "
+            "\"ZipCode\") >= 'MI' || char(0) || 'SAINT JOSEPH' ORDER BY qrvn_order_key(\"State\", \"City\", "
+            "\"ZipCode\"), rowid LIMIT 21");
         while (sqlite3_step(seek) == SQLITE_ROW) ReadRow(seek, 0, record);
         sqlite3_reset(seek);
         benchmark::DoNotOptimize(record.data());

@@ -19,26 +19,52 @@ std::optional<std::string> ExistingTableName(sqlite3* db, const std::string& tab
     return std::string(query.Text(0));
 }
 
-// The names of the table's stored generated columns.
-std::vector<std::string> GeneratedColumns(sqlite3* db, const std::string& tableName) {
-    constexpr int kStoredGenerated = 3;  // pragma table_xinfo's "hidden" for a stored generated column
-    sqlite::Statement query(db, "SELECT name FROM pragma_table_xinfo(?1) WHERE hidden = ?2");
-    sqlite::StatementRun run(query);
-    query.Bind(1, tableName);
-    query.Bind(2, std::int64_t{kStoredGenerated});
-    std::vector<std::string> names;
-    while (query.Step()) names.emplace_back(query.Text(0));
-    return names;
-}
-
-// Matches the described columns to the table's, checking each and its key column.
+// Matches the described columns to the table's, checking each.
 TableShape ShapeOf(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
     sqlite::Statement query(db, "SELECT name, type FROM pragma_table_info(?1)");
     sqlite::StatementRun run(query);
     query.Bind(1, tableName);
     std::vector<ExistingColumn> existing;
     while (query.Step()) existing.push_back({std::string(query.Text(0)), std::string(query.Text(1))});
-    return MatchDescribedColumns(tableName, layout, existing, GeneratedColumns(db, tableName));
+    return MatchDescribedColumns(tableName, layout, existing);
+}
+
+std::string KeyExpressionOver(const TableShape& table, const std::vector<std::size_t>& columns) {
+    std::vector<std::string> names;
+    for (const std::size_t column : columns) names.push_back(table.columnNames[column]);
+    return std::string(sqlite::OrderKeyFunction) + "(" + sqlite::NameList(names) + ")";
+}
+
+// The column names inside the key expression of an index's SQL, as CreateTableIndex
+// wrote it: the quoted names between "qrvn_order_key(" and the next ")"; nothing when
+// the SQL is not so made.
+std::optional<std::vector<std::string>> KeyColumnsOf(std::string_view sql) {
+    const std::string opening = std::string(sqlite::OrderKeyFunction) + "(";
+    const std::size_t start = sql.find(opening);
+    if (start == std::string_view::npos) return std::nullopt;
+    std::string_view rest = sql.substr(start + opening.size());
+    std::vector<std::string> names;
+    for (;;) {
+        if (!rest.starts_with('"')) return std::nullopt;
+        std::string name;
+        std::size_t at = 1;
+        for (; at < rest.size(); ++at) {
+            if (rest[at] != '"') {
+                name.push_back(rest[at]);
+            } else if (at + 1 < rest.size() && rest[at + 1] == '"') {
+                name.push_back('"');
+                ++at;
+            } else {
+                break;
+            }
+        }
+        if (at >= rest.size()) return std::nullopt;
+        names.push_back(std::move(name));
+        rest = rest.substr(at + 1);
+        if (rest.starts_with(")")) return names;
+        if (!rest.starts_with(", ")) return std::nullopt;
+        rest = rest.substr(2);
+    }
 }
 
 }  // namespace
@@ -51,57 +77,49 @@ std::optional<TableShape> FindTable(sqlite3* db, const std::string& tableName, c
 
 void CreateTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
     if (layout.Columns().empty()) throw StoreError(StoreCode::TypeMismatch);
-    std::string sql = "CREATE TABLE IF NOT EXISTS " + sqlite::QuotedName(tableName) + " (";
-    for (const ColumnLayout& column : layout.Columns()) {
-        sql += sqlite::QuotedName(column.name) + " " + DeclaredType(column) + ", ";
-    }
-    for (const ColumnLayout& column : layout.Columns()) {
-        if (&column != &layout.Columns().front()) sql += ", ";
-        sql += sqlite::QuotedName(KeyColumnName(column.name)) + " TEXT GENERATED ALWAYS AS (" +
-               sqlite::OrderKeyFunction + "(" + sqlite::QuotedName(column.name) + ")) STORED";
-    }
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + sqlite::QuotedName(tableName) + " (rowid INTEGER PRIMARY KEY";
+    for (const ColumnLayout& column : layout.Columns()) sql += ", " + sqlite::QuotedName(column.name) + " " + DeclaredType(column);
     sqlite::Execute(db, (sql + ")").c_str());
 }
 
 std::optional<IndexShape> FindIndex(sqlite3* db, const TableShape& table, const std::string& indexName) {
     const std::string prefix = StoredIndexPrefix(table);
-    sqlite::Statement query(db, "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1");
-    std::optional<IndexShape> found;
-    {
-        sqlite::StatementRun run(query);
-        query.Bind(1, table.name);
-        while (query.Step()) {
-            const std::string_view name = query.Text(0);
-            if (name.starts_with(prefix) && SameName(name.substr(prefix.size()), indexName)) {
-                found = IndexShape{std::string(name.substr(prefix.size())), std::string(name), {}};
-                break;
-            }
+    sqlite::Statement query(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1");
+    sqlite::StatementRun run(query);
+    query.Bind(1, table.name);
+    while (query.Step()) {
+        const std::string_view name = query.Text(0);
+        if (!name.starts_with(prefix) || !SameName(name.substr(prefix.size()), indexName)) continue;
+        IndexShape found{std::string(name.substr(prefix.size())), std::string(name), {}};
+        const std::optional<std::vector<std::string>> columns = KeyColumnsOf(query.Text(1));
+        if (!columns || columns->empty()) throw StoreError(StoreCode::NeedsRepair);
+        for (const std::string& columnName : *columns) {
+            const auto column = DescribedColumn(table.columnNames, columnName);
+            if (!column) throw StoreError(StoreCode::TypeMismatch);
+            found.keyColumns.push_back(*column);
         }
+        return found;
     }
-    if (!found) return std::nullopt;
-    sqlite::Statement columns(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
-    sqlite::StatementRun run(columns);
-    columns.Bind(1, found->storedName);
-    while (columns.Step()) {
-        const auto column = DescribedColumn(table.keyNames, columns.Text(0));
-        if (!column) throw StoreError(StoreCode::TypeMismatch);
-        found->keyColumns.push_back(*column);
-    }
-    if (found->keyColumns.empty()) throw StoreError(StoreCode::NeedsRepair);
-    return found;
+    return std::nullopt;
 }
 
 void CreateTableIndex(sqlite3* db, const TableShape& table, const std::string& indexName, bool unique,
                       const std::vector<std::string>& columnNames) {
+    std::string columns = KeyExpressionOver(table, IndexColumns(table, columnNames));
+    // A unique index holds the key alone: what follows it would take part in uniqueness.
+    if (!unique) columns += ", rowid, " + sqlite::NameList(table.columnNames);
     const std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
                             sqlite::QuotedName(StoredIndexName(table, indexName)) + " ON " +
-                            sqlite::QuotedName(table.name) + " (" +
-                            sqlite::NameList(IndexKeyColumns(table, columnNames)) + ")";
+                            sqlite::QuotedName(table.name) + " (" + columns + ")";
     sqlite::Execute(db, sql.c_str());
 }
 
 void DropIndex(sqlite3* db, const IndexShape& index) {
     sqlite::Execute(db, ("DROP INDEX " + sqlite::QuotedName(index.storedName)).c_str());
+}
+
+std::string KeyExpression(const TableShape& table, const IndexShape& index) {
+    return KeyExpressionOver(table, index.keyColumns);
 }
 
 }  // namespace qrvn

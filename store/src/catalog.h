@@ -1,16 +1,19 @@
 #pragma once
 // The tables and indexes of a store file, as SQLite's schema holds them.
 //
-// A table is an SQLite table of the same name whose columns carry their declared types
-// (table_shape.h). Each column C is followed by its key column "C:key", generated and
-// stored by SQLite from C with the function qrvn_order_key (sqlite_order_key.h): the
-// order key of C's value (order_key.h), a TEXT that SQLite compares byte by byte
-// (collation BINARY), which is the text order. An index of table T named N is the
-// SQLite index "T:N" (SQLite index names are per file) over the key columns of N's
-// columns; its rows follow those keys, then the row id, which keeps records with equal
-// keys in the order they were inserted. Every sort and seek in the text order is thus
-// a plain byte comparison inside SQLite, and a tool that knows nothing of the store can
-// read the table by its columns' own names.
+// A table is an SQLite table of the same name: its row id, named (rowid INTEGER PRIMARY
+// KEY), then the described columns with their declared types (table_shape.h); any tool
+// reads it by its columns' own names. An index of table T named N is the SQLite index
+// "T:N" (SQLite index names are per file) on the expression qrvn_order_key(C1, C2, ...)
+// over N's columns: the joined order key of the record's values (order_key.h,
+// sqlite_order_key.h), which SQLite compares byte by byte (collation BINARY). Its
+// entries follow that key, then the row id, which keeps records with equal keys in the
+// order they were inserted. Every sort and seek in the text order is thus a plain byte
+// comparison inside SQLite. Unless it is unique, the index holds the row id (named, so
+// that it orders the entries right after the key) and every column of the table after
+// the key, so that a listing in its order reads the index alone, never the table's own
+// pages. A tool without the function can read the table but not change it, since SQLite
+// cannot keep the indexes without it.
 // Names are matched without regard to letter case, as SQLite matches them.
 
 #include <optional>
@@ -28,18 +31,22 @@ namespace qrvn {
 // caller can hold the file to the read and write discipline of sqlite_file.h.
 
 // The table matching tableName, if there is one. Its described columns must be there, of
-// the described type and at least as wide ("Type mismatch" otherwise), each with its
-// key column ("Database needs repair" otherwise).
+// the described type and at least as wide ("Type mismatch" otherwise).
 std::optional<TableShape> FindTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout);
 // Creates table tableName with the described columns, unless it exists already.
 void CreateTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout);
 
-// The table's index whose name matches indexName, if any.
+// The table's index whose name matches indexName, if any. An index of the table's
+// naming that is not made as above gives "Database needs repair"; one over a column that
+// is not described, "Type mismatch".
 std::optional<IndexShape> FindIndex(sqlite3* db, const TableShape& table, const std::string& indexName);
 // Creates index indexName over the named described columns ("Type mismatch" for none, or
 // for a name that matches no described column).
 void CreateTableIndex(sqlite3* db, const TableShape& table, const std::string& indexName, bool unique,
                       const std::vector<std::string>& columnNames);
 void DropIndex(sqlite3* db, const IndexShape& index);
+
+// The key expression of index: qrvn_order_key over its columns, as its queries name it.
+std::string KeyExpression(const TableShape& table, const IndexShape& index);
 
 }  // namespace qrvn

@@ -14,7 +14,8 @@ namespace qrvn {
 namespace {
 
 constexpr int kApplicationId = 0x5152564E;
-constexpr int kFormatVersion = 2;
+constexpr int kFormatVersion = 3;
+constexpr int kPageSize = 16384;
 // The header's file format versions (read and write): 2 means write-ahead-log mode.
 constexpr std::size_t kWriteVersionAt = 18;
 constexpr std::size_t kReadVersionAt = 19;
@@ -46,7 +47,8 @@ std::string EmptyStoreImage() {
     int reserved = kPageChecksumBytes;
     const int reserving = sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved);
     if (reserving != SQLITE_OK) sqlite::Fail(db, reserving);
-    sqlite::Execute(db, ("PRAGMA application_id=" + std::to_string(kApplicationId) +
+    sqlite::Execute(db, ("PRAGMA page_size=" + std::to_string(kPageSize) + "; PRAGMA application_id=" +
+                         std::to_string(kApplicationId) +
                          "; PRAGMA user_version=" + std::to_string(kFormatVersion))
                             .c_str());
     sqlite3_int64 size = 0;
@@ -55,6 +57,7 @@ std::string EmptyStoreImage() {
     std::string image(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
     sqlite3_free(bytes);
     image[kWriteVersionAt] = image[kReadVersionAt] = kWalVersion;
+    static_assert(kPageSize <= 32768, "a page of 65536 bytes is written as 1 in the header");
     const int pageSize = (static_cast<unsigned char>(image[kPageSizeAt]) << 8) |
                          static_cast<unsigned char>(image[kPageSizeAt + 1]);
     for (std::size_t at = 0; at + static_cast<std::size_t>(pageSize) <= image.size(); at += static_cast<std::size_t>(pageSize)) {

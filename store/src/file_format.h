@@ -1,6 +1,6 @@
 #pragma once
 // What makes an SQLite file a store file: the application id "QRVN" in its header, the
-// format version in the header's user version (2: indexes on order-key columns,
+// format version in the header's user version (3: indexes on joined order keys,
 // catalog.h), kPageChecksumBytes reserved at the end of every page for its checksum
 // (page_checksums.h), and write-ahead-log mode.
 

@@ -1,5 +1,7 @@
 #include "sqlite_ordered_rows.h"
 
+#include "catalog.h"
+#include "order_key.h"
 #include "records.h"
 #include "sqlite_statement.h"
 
@@ -10,45 +12,42 @@ namespace {
 // How many records a move that queries reads ahead in its direction.
 constexpr std::size_t kReadAhead = 32;
 
-// The key columns of the index's columns in key order, then the row id (which orders equal keys), each
-// followed by suffix.
-std::string OrderColumns(const TableShape& table, const IndexShape& index, std::string_view suffix) {
-    std::string columns = sqlite::NameList(IndexKeyNames(table, index, index.keyColumns.size()), suffix);
-    if (!columns.empty()) columns += ", ";
-    columns += "rowid";
-    columns += suffix;
-    return columns;
-}
-
 struct QueryText {
-    std::string first, last, after, before;
-    std::vector<std::string> seek;
+    std::string first, last, after, before, seek;
 };
 
+// The queries of the index's order (keyset queries: each starts from a place in the order
+// and reads on from it). An index's order is its key expression, then the row id; the
+// null index's, the row id alone. A query after a place bounds the key by the place's key
+// alone, which SQLite seeks in the index, and leaves the row id to skip the few records
+// of equal key before it.
 QueryText QueryTextFor(const TableShape& table, const IndexShape& index) {
     const std::string select = "SELECT rowid, " + sqlite::NameList(table.columnNames) + " FROM " +
                                sqlite::QuotedName(table.name);
-    const std::string ascending = std::string(" ORDER BY ").append(OrderColumns(table, index, ""));
-    const std::string descending = std::string(" ORDER BY ").append(OrderColumns(table, index, " DESC"));
     const std::string ahead = " LIMIT " + std::to_string(kReadAhead);
-    const std::string position = std::string("(").append(OrderColumns(table, index, "")).append(")");
-    const std::string held = std::string("(").append(sqlite::ParameterList(index.keyColumns.size() + 1)).append(")");
-    QueryText text{select + ascending + ahead, select + descending + ahead,
-                   select + " WHERE " + position + " > " + held + ascending + ahead,
-                   select + " WHERE " + position + " < " + held + descending + ahead, {}};
-    for (std::size_t count = 1; count <= index.keyColumns.size(); ++count) {
-        text.seek.push_back(select + " WHERE (" + sqlite::NameList(IndexKeyNames(table, index, count)) + ") >= (" +
-                            sqlite::ParameterList(count) + ")" + ascending + " LIMIT 1");
+    if (index.IsNull()) {
+        return {select + " ORDER BY rowid" + ahead, select + " ORDER BY rowid DESC" + ahead,
+                select + " WHERE rowid > ?2 ORDER BY rowid" + ahead,
+                select + " WHERE rowid < ?2 ORDER BY rowid DESC" + ahead, ""};
     }
-    return text;
+    const std::string key = KeyExpression(table, index);
+    const std::string ascending = " ORDER BY " + key + ", rowid";
+    const std::string descending = " ORDER BY " + key + " DESC, rowid DESC";
+    return {select + ascending + ahead, select + descending + ahead,
+            select + " WHERE " + key + " >= ?1 AND (" + key + ", rowid) > (?1, ?2)" + ascending + ahead,
+            select + " WHERE " + key + " <= ?1 AND (" + key + ", rowid) < (?1, ?2)" + descending + ahead,
+            select + " WHERE " + key + " >= ?1" + ascending + " LIMIT 1"};
 }
 
 class SqliteOrderedRows : public OrderedRows {
 public:
     SqliteOrderedRows(sqlite3* db, const TableShape& table, const QueryText& text)
-        : table_(table), first_(db, text.first), last_(db, text.last), after_(db, text.after), before_(db, text.before) {
-        for (const std::string& seekText : text.seek) seek_.emplace_back(db, seekText);
-    }
+        : table_(table),
+          first_(db, text.first),
+          last_(db, text.last),
+          after_(db, text.after),
+          before_(db, text.before),
+          seek_(db, text.seek) {}
 
     std::size_t First(std::size_t limit, std::vector<Row>& rows) override { return Fetch(first_.Get(), limit, rows); }
     std::size_t Last(std::size_t limit, std::vector<Row>& rows) override { return Fetch(last_.Get(), limit, rows); }
@@ -59,18 +58,17 @@ public:
         return Fetch(Bound(before_.Get(), place.keys, place.rowid), limit, rows);
     }
     std::size_t AtOrAfter(const std::vector<std::string>& keys, std::vector<Row>& rows) override {
-        sqlite::Statement& query = seek_[keys.size() - 1].Get();
-        for (std::size_t i = 0; i < keys.size(); ++i) query.Bind(static_cast<int>(i + 1), keys[i]);
+        sqlite::Statement& query = seek_.Get();
+        query.Bind(1, JoinedOrderKey(keys));
         return Fetch(query, 1, rows);
     }
 
 private:
-    // Binds keys, then rowid, to query's parameters in order.
+    // Binds the joined keys (unless the order is the null index's) and the row id.
     static sqlite::Statement& Bound(sqlite::Statement& query, const std::vector<std::string>& keys,
                                     std::int64_t rowid) {
-        int parameter = 1;
-        for (const std::string& key : keys) query.Bind(parameter++, key);
-        query.Bind(parameter, rowid);
+        if (!keys.empty()) query.Bind(1, JoinedOrderKey(keys));
+        query.Bind(2, rowid);
         return query;
     }
     // Runs query, which is bound, keeping up to limit rows.
@@ -89,7 +87,7 @@ private:
     sqlite::LazyStatement last_;
     sqlite::LazyStatement after_;
     sqlite::LazyStatement before_;
-    std::vector<sqlite::LazyStatement> seek_;  // by the number of keys less one
+    sqlite::LazyStatement seek_;
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The records of a table of a store file in the order of its indexes (ordered_rows.h),
-// read by keyset queries on the key columns and the row id, each statement prepared
-// when it is first used. Records read stay current while the file's generation
-// (sqlite_file.h) stays the same.
+// read by keyset queries on an index's key expression (catalog.h) and the row id, each
+// statement prepared when it is first used. Records read stay current while the file's
+// generation (sqlite_file.h) stays the same.
 
 #include <memory>
 

@@ -62,8 +62,7 @@ std::string StoredIndexName(const TableShape& table, std::string_view indexName)
 }
 
 TableShape MatchDescribedColumns(const std::string& tableName, const TableDescriptor& layout,
-                                 const std::vector<ExistingColumn>& columns,
-                                 const std::vector<std::string>& keyColumns) {
+                                 const std::vector<ExistingColumn>& columns) {
     TableShape shape{tableName, {}, {}, {}};
     for (const ColumnLayout& column : layout.Columns()) {
         const auto match = std::find_if(columns.begin(), columns.end(), [&](const ExistingColumn& candidate) {
@@ -72,11 +71,20 @@ TableShape MatchDescribedColumns(const std::string& tableName, const TableDescri
         const std::optional<ColumnType> type =
             match == columns.end() ? std::nullopt : ParseDeclaredType(match->declaredType);
         if (!type || type->type != column.type || type->width < column.width) throw StoreError(StoreCode::TypeMismatch);
-        const auto key = DescribedColumn(keyColumns, KeyColumnName(match->name));
-        if (!key) throw StoreError(StoreCode::NeedsRepair);
         shape.columnNames.push_back(match->name);
-        shape.keyNames.push_back(keyColumns[*key]);
         shape.widths.push_back(column.width);
+    }
+    return shape;
+}
+
+TableShape MatchDescribedColumns(const std::string& tableName, const TableDescriptor& layout,
+                                 const std::vector<ExistingColumn>& columns,
+                                 const std::vector<std::string>& keyColumns) {
+    TableShape shape = MatchDescribedColumns(tableName, layout, columns);
+    for (const std::string& columnName : shape.columnNames) {
+        const auto key = DescribedColumn(keyColumns, KeyColumnName(columnName));
+        if (!key) throw StoreError(StoreCode::NeedsRepair);
+        shape.keyNames.push_back(keyColumns[*key]);
     }
     return shape;
 }
@@ -94,14 +102,20 @@ std::vector<std::string> IndexKeyNames(const TableShape& table, const IndexShape
     return names;
 }
 
-std::vector<std::string> IndexKeyColumns(const TableShape& table, const std::vector<std::string>& columnNames) {
+std::vector<std::size_t> IndexColumns(const TableShape& table, const std::vector<std::string>& columnNames) {
     if (columnNames.empty()) throw StoreError(StoreCode::TypeMismatch);
-    std::vector<std::string> keys;
+    std::vector<std::size_t> columns;
     for (const std::string& columnName : columnNames) {
         const auto column = DescribedColumn(table.columnNames, columnName);
         if (!column) throw StoreError(StoreCode::TypeMismatch);
-        keys.push_back(table.keyNames[*column]);
+        columns.push_back(*column);
     }
+    return columns;
+}
+
+std::vector<std::string> IndexKeyColumns(const TableShape& table, const std::vector<std::string>& columnNames) {
+    std::vector<std::string> keys;
+    for (const std::size_t column : IndexColumns(table, columnNames)) keys.push_back(table.keyNames[column]);
     return keys;
 }
 

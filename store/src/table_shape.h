@@ -2,11 +2,14 @@
 // A table and its indexes as a store found them in its database, whatever kind of
 // database that is, and the naming rules both kinds follow.
 //
-// A table's described columns keep their own names; each column C has its key column
-// "C:key" beside it (the order key of C's value, order_key.h). A column's declared type
-// is "CHAR(width)" for fixed-width text and "TYPEn CHAR(width)" for any other type code
-// n. An index of table T named N is kept under the name "T:N", over the key columns of
-// N's columns. Names are matched without regard to letter case (SameName).
+// A table's described columns keep their own names. A column's declared type is
+// "CHAR(width)" for fixed-width text and "TYPEn CHAR(width)" for any other type code n.
+// An index of table T named N is kept under the name "T:N"; it orders records by the
+// order keys (order_key.h) of N's columns, then by row id. A store that keeps the keys
+// (the server's) keeps each column C's key in the column "C:key" beside it, and its
+// indexes over those key columns; the store file computes the keys in its indexes
+// instead (catalog.h) and has no key columns. Names are matched without regard to letter
+// case (SameName).
 
 #include <cstddef>
 #include <optional>
@@ -21,7 +24,7 @@ namespace qrvn {
 struct TableShape {
     std::string name;                      // as created
     std::vector<std::string> columnNames;  // as created, one per described column
-    std::vector<std::string> keyNames;     // the key column of each described column
+    std::vector<std::string> keyNames;     // the key column of each described column; none in a store file
     std::vector<std::size_t> widths;       // as described
 
     std::size_t RecordLength() const;
@@ -57,6 +60,9 @@ struct ExistingColumn {
 TableShape MatchDescribedColumns(const std::string& tableName, const TableDescriptor& layout,
                                  const std::vector<ExistingColumn>& columns,
                                  const std::vector<std::string>& keyColumns);
+// The same for a store without key columns (keyNames stays empty).
+TableShape MatchDescribedColumns(const std::string& tableName, const TableDescriptor& layout,
+                                 const std::vector<ExistingColumn>& columns);
 
 // The position among names of the one matching columnName.
 std::optional<std::size_t> DescribedColumn(const std::vector<std::string>& names, std::string_view columnName);
@@ -64,9 +70,11 @@ std::optional<std::size_t> DescribedColumn(const std::vector<std::string>& names
 // The key column names of the first count columns of index, in key order.
 std::vector<std::string> IndexKeyNames(const TableShape& table, const IndexShape& index, std::size_t count);
 
-// The key column names of the described columns named columnNames, in their order: the
-// columns of a new index ("Type mismatch" for none, or for a name that matches no
-// described column).
+// The positions among the described columns of the columns named columnNames, in their
+// order: the columns of a new index ("Type mismatch" for none, or for a name that
+// matches no described column).
+std::vector<std::size_t> IndexColumns(const TableShape& table, const std::vector<std::string>& columnNames);
+// The key column names of those columns, in the same order.
 std::vector<std::string> IndexKeyColumns(const TableShape& table, const std::vector<std::string>& columnNames);
 
 }  // namespace qrvn

@@ -55,9 +55,11 @@ TEST_F(DiskFull, DuringABuildTheGeneratorSaysSoAndLeavesAFileThatOpens) {
     const std::size_t builtSize = fs::file_size(roomy / DatabaseFileName);
 
     int importPhase = 0, indexPhase = 0, finished = 0;
-    for (const std::size_t quarters : {1, 2, 3}) {
-        SCOPED_TRACE(std::to_string(quarters) + " quarters of the built file's size");
-        const SmallDisk disk(builtSize * quarters / 4);
+    // The table is a small part of the built file (the indexes hold every column too),
+    // so the smallest disk is an eighth of it.
+    for (const std::size_t eighths : {1, 2, 4, 6}) {
+        SCOPED_TRACE(std::to_string(eighths) + " eighths of the built file's size");
+        const SmallDisk disk(builtSize * eighths / 8);
         ASSERT_EQ(disk.Failure(), "");
         const ProcessResult run = Generate(disk.Path());
         if (run.exitCode == 0) {

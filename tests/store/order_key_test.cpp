@@ -1,7 +1,7 @@
-// Order keys compared as bytes give exactly the text order of TextCompare, and the
-// indexes built on them list and seek in that order, also at the edges of the order:
-// characters below the blank, trailing blanks, the empty text, codes 91-96, 123-127 and
-// 128-255.
+// Order keys compared as bytes give exactly the text order of TextCompare, alone and
+// joined for several columns, and the indexes built on them list and seek in that
+// order, also at the edges of the order: characters below the blank, trailing blanks,
+// the empty text, codes 91-96, 123-127 and 128-255.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,47 @@ TEST(OrderKey, ComparedAsBytesGivesTextCompareForEveryTwoCharacters) {
             ASSERT_EQ(ByteOrder(OrderKey(one), OrderKey(other)), TextCompare(one, other)) << c << " vs " << d;
             ASSERT_EQ(ByteOrder(OrderKey(two), OrderKey(turned)), TextCompare(two, turned)) << c << ", " << d;
             ASSERT_EQ(ByteOrder(OrderKey(two), OrderKey(other)), TextCompare(two, other)) << c << ", " << d;
+        }
+    }
+}
+
+TEST(OrderKey, NeverHoldsAZeroByte) {
+    for (int c = 0; c < 256; ++c) {
+        EXPECT_EQ(OrderKey(std::string(1, static_cast<char>(c)) + "x").find('\0'), std::string::npos) << c;
+    }
+}
+
+// The sign of comparing the columns of a with those of b one after the other.
+int ColumnOrder(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (const int order = TextCompare(a[i], b[i]); order != 0) return order;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+    std::vector<std::string> keys;
+    for (const std::string& text : texts) keys.push_back(OrderKey(text));
+    return JoinedOrderKey(keys);
+}
+
+TEST(OrderKey, JoinedKeysCompareAsTheColumnsOneAfterTheOther) {
+    const std::vector<std::string> texts = {"", " ", std::string(1, '\0'), "\x01", "\x01\x01", "A", "a ", "AB",
+                                            "@",  "[", "~",                  "\x7f", "\xff",     "Z"};
+    for (const std::string& a1 : texts) {
+        for (const std::string& a2 : texts) {
+            for (const std::string& b1 : texts) {
+                for (const std::string& b2 : texts) {
+                    ASSERT_EQ(ByteOrder(Joined({a1, a2}), Joined({b1, b2})), ColumnOrder({a1, a2}, {b1, b2}))
+                        << Visible(a1) << "," << Visible(a2) << " vs " << Visible(b1) << "," << Visible(b2);
+                }
+            }
+            // A seek on the first column alone lands at or before exactly the records
+            // whose first column is at or after it.
+            for (const std::string& s1 : texts) {
+                ASSERT_EQ(ByteOrder(Joined({a1, a2}), Joined({s1})) >= 0, TextCompare(a1, s1) >= 0)
+                    << Visible(a1) << "," << Visible(a2) << " seeking " << Visible(s1);
+            }
         }
     }
 }
