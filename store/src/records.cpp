@@ -2,12 +2,28 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 namespace qrvn {
 
 namespace {
 
 void BindValues(sqlite::Statement& statement, const std::vector<std::string>& values) {
-    for (std::size_t i = 0; i < values.size(); ++i) statement.Bind(static_cast<int>(i + 1), values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) statement.BindHeld(static_cast<int>(i + 1), values[i]);
+}
+
+// An INSERT of rows records, each its described columns' values, or with withRowid its
+// row id and then those.
+std::string InsertText(const TableShape& table, std::size_t rows, bool withRowid) {
+    std::string text = "INSERT INTO " + sqlite::QuotedName(table.name) + " (" + (withRowid ? "rowid, " : "") +
+                       sqlite::NameList(table.columnNames) + ") VALUES ";
+    const std::size_t columns = table.columnNames.size() + (withRowid ? 1 : 0);
+    for (std::size_t i = 0; i < rows; ++i) {
+        text += i == 0 ? "(" : ", (";
+        for (std::size_t column = 0; column < columns; ++column) text += column == 0 ? "?" : ", ?";
+        text += ")";
+    }
+    return text;
 }
 
 }  // namespace
@@ -22,13 +38,13 @@ TableRecords::TableRecords(sqlite3* db, const TableShape& table)
     : db_(db),
       table_(table),
       read_(db, "SELECT rowid, " + sqlite::NameList(table.columnNames) + " FROM " + sqlite::QuotedName(table.name) + " WHERE rowid = ?1"),
-      insert_(db, "INSERT INTO " + sqlite::QuotedName(table.name) + " (" + sqlite::NameList(table.columnNames) + ") VALUES (" +
-                      sqlite::ParameterList(table.columnNames.size()) + ")"),
+      insert_(db, InsertText(table, 1, false)),
       update_(db, "UPDATE " + sqlite::QuotedName(table.name) + " SET (" + sqlite::NameList(table.columnNames) + ") = (" +
                       sqlite::ParameterList(table.columnNames.size()) + ") WHERE rowid = ?" +
                       std::to_string(table.columnNames.size() + 1)),
       delete_(db, "DELETE FROM " + sqlite::QuotedName(table.name) + " WHERE rowid = ?1"),
-      count_(db, "SELECT count(*) FROM " + sqlite::QuotedName(table.name)) {}
+      count_(db, "SELECT count(*) FROM " + sqlite::QuotedName(table.name)),
+      lastRowid_(db, "SELECT max(rowid) FROM " + sqlite::QuotedName(table.name)) {}
 
 bool TableRecords::Read(std::int64_t rowid, Row& row) {
     sqlite::Statement& statement = read_.Get();
@@ -62,6 +78,52 @@ bool TableRecords::Delete(std::int64_t rowid) {
     statement.Bind(1, rowid);
     statement.Step();
     return sqlite3_changes(db_) > 0;
+}
+
+BatchedInserts::BatchedInserts(sqlite3* db, const TableShape& table)
+    : table_(table), batch_(db, InsertText(table, kBatchRows, true)), single_(db, InsertText(table, 1, true)) {}
+
+bool BatchedInserts::Add(std::int64_t rowid, const std::vector<std::string>& values) {
+    rowids_.push_back(rowid);
+    for (const std::string& value : values) {
+        values_ += value;
+        ends_.push_back(values_.size());
+    }
+    return rowids_.size() == kBatchRows;
+}
+
+void BatchedInserts::BindRecord(sqlite::Statement& statement, std::size_t row, int first) const {
+    statement.Bind(first, rowids_[row]);
+    const std::size_t columns = table_.columnNames.size();
+    for (std::size_t i = 0; i < columns; ++i) {
+        const std::size_t at = row * columns + i;
+        const std::size_t begin = at == 0 ? 0 : ends_[at - 1];
+        statement.BindHeld(first + 1 + static_cast<int>(i), std::string_view(values_).substr(begin, ends_[at] - begin));
+    }
+}
+
+void BatchedInserts::Write() {
+    const int parameters = static_cast<int>(table_.columnNames.size()) + 1;
+    const auto run = [&](sqlite::Statement& statement, std::size_t from, std::size_t rows) {
+        sqlite::StatementRun reset(statement);
+        for (std::size_t row = 0; row < rows; ++row) BindRecord(statement, from + row, 1 + static_cast<int>(row) * parameters);
+        statement.Step();
+    };
+    if (Kept() == kBatchRows) {
+        run(batch_.Get(), 0, kBatchRows);
+    } else {
+        for (std::size_t row = 0; row < Kept(); ++row) run(single_.Get(), row, 1);
+    }
+    rowids_.clear();
+    values_.clear();
+    ends_.clear();
+}
+
+std::int64_t TableRecords::LastRowid() {
+    sqlite::Statement& statement = lastRowid_.Get();
+    sqlite::StatementRun run(statement);
+    statement.Step();
+    return statement.Number(0);
 }
 
 std::uint32_t TableRecords::Count() {

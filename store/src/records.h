@@ -16,6 +16,34 @@ namespace qrvn {
 // described columns.
 void ReadRow(sqlite::Statement& statement, const TableShape& table, Row& row);
 
+// Inserts in bulk insert mode: records are kept with the row ids given them and written
+// kBatchRows at a time by one statement, which spares SQLite most of its work per
+// statement.
+class BatchedInserts {
+public:
+    static constexpr std::size_t kBatchRows = 100;
+
+    BatchedInserts(sqlite3* db, const TableShape& table);
+
+    // Keeps the record of values (one per described column) under rowid; true when the
+    // batch is full.
+    bool Add(std::int64_t rowid, const std::vector<std::string>& values);
+    std::size_t Kept() const { return rowids_.size(); }
+    // Writes the kept records in the order they came.
+    void Write();
+
+private:
+    // Binds the kept record number row to statement, from parameter first on.
+    void BindRecord(sqlite::Statement& statement, std::size_t row, int first) const;
+
+    const TableShape& table_;
+    sqlite::LazyStatement batch_;  // kBatchRows records
+    sqlite::LazyStatement single_;
+    std::vector<std::int64_t> rowids_;
+    std::string values_;              // the kept values end to end
+    std::vector<std::size_t> ends_;  // where each kept value ends in values_
+};
+
 class TableRecords {
 public:
     TableRecords(sqlite3* db, const TableShape& table);
@@ -24,6 +52,8 @@ public:
     bool Read(std::int64_t rowid, Row& row);
     // The new record's row id.
     std::int64_t Insert(const std::vector<std::string>& values);
+    // The highest row id of the table; 0 when it is empty.
+    std::int64_t LastRowid();
     // false when there is no record at rowid.
     bool Update(std::int64_t rowid, const std::vector<std::string>& values);
     bool Delete(std::int64_t rowid);
@@ -37,6 +67,7 @@ private:
     sqlite::LazyStatement update_;
     sqlite::LazyStatement delete_;
     sqlite::LazyStatement count_;
+    sqlite::LazyStatement lastRowid_;
 };
 
 }  // namespace qrvn

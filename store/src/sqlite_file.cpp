@@ -18,15 +18,22 @@ namespace qrvn {
 namespace {
 
 constexpr std::size_t kGroupSize = 5000;
+// The log is cut back to nothing when it starts again and when the last program closes
+// (journal_size_limit 0), so that the next program to open the file finds no old log to
+// read. The schema is not trusted: whoever else may write the file cannot make this
+// program run a function with side effects from a trigger or a view.
+constexpr const char* kConnectionSettings =
+    "PRAGMA synchronous=FULL; PRAGMA journal_size_limit=0; PRAGMA trusted_schema=OFF";
 // A page cache that can hold a large table whole (taken page by page as pages are read).
 // The file is not memory-mapped: mapping and unmapping it, and a fault per page touched,
 // cost a short-lived program such as the quick-search command more than reading the
-// few pages it needs. The log is cut back to nothing when it starts again and when the
-// last program closes (journal_size_limit 0), so that the next program to open the file
-// finds no old log to read. The schema is not trusted: whoever else may write the file
-// cannot make this program run a function with side effects from a trigger or a view.
-constexpr const char* kConnectionSettings =
-    "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; PRAGMA journal_size_limit=0; PRAGMA trusted_schema=OFF";
+// few pages it needs.
+constexpr const char* kReadCache = "PRAGMA cache_size=-65536";
+// While a table is built (bulk inserts, an index made from every row), the pages written
+// pass through once and are not read again soon: a small cache spares the program the
+// memory (and its page faults), and keeps SQLite's sort of an index's keys in runs that
+// fit the processor's caches, merged afterwards.
+constexpr const char* kBuildCache = "PRAGMA cache_size=-512";
 
 // The files open in this program, so that tables in one file share its connection.
 std::map<FileId, std::weak_ptr<SqliteFile>>& OpenFiles() {
@@ -70,6 +77,7 @@ void Configure(sqlite3* db) {
     if (persisting != SQLITE_OK) sqlite::Fail(db, persisting);
     sqlite::RegisterOrderKey(db);
     sqlite::Execute(db, kConnectionSettings);
+    sqlite::Execute(db, kReadCache);
     CheckStoreFile(db);
 }
 
@@ -82,6 +90,8 @@ bool InWalMode(sqlite3* db) {
 }  // namespace
 
 std::shared_ptr<SqliteFile> SqliteFile::Open(const DatabasePath& path) {
+    static const bool singleThread = sqlite3_config(SQLITE_CONFIG_SINGLETHREAD) == SQLITE_OK;
+    static_cast<void>(singleThread);  // too late once SQLite has started: then it keeps its mutexes
     UsePageChecksums();
     DatabaseHold hold = DatabaseHold::Take(path);
     std::weak_ptr<SqliteFile>& entry = OpenFiles()[hold.Id()];
@@ -114,7 +124,9 @@ SqliteFile::SqliteFile(sqlite3* db, DatabaseHold hold)
       watch_(InWalMode(db) ? db : nullptr),
       begin_(db, "BEGIN"),
       beginGroup_(db, "BEGIN IMMEDIATE"),
-      commit_(db, "COMMIT") {
+      commit_(db, "COMMIT"),
+      syncedCommits_(db, "PRAGMA synchronous=FULL"),
+      unsyncedCommits_(db, "PRAGMA synchronous=NORMAL") {
     holds_.push_back(std::move(hold));
 }
 
@@ -129,16 +141,29 @@ void SqliteFile::CheckStillNamed() const {
     if (!holds_.front().StillNamed()) throw StoreError(StoreCode::BadFileNameOrNumber);
 }
 
-void SqliteFile::Commit() {
+void SqliteFile::Commit(bool synced) {
     const bool wrote = transaction_ == Transaction::Grouping;
     transaction_ = Transaction::None;
     try {
         commit_.Get().Run();
     } catch (...) {
         if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (wrote) syncedCommits_.Get().Run();
         throw;
     }
-    if (wrote) CheckStillNamed();
+    if (!wrote) return;
+    syncedCommits_.Get().Run();
+    if (synced) SyncLog();
+    CheckStillNamed();
+}
+
+void SqliteFile::SyncLog() {
+    sqlite3_file* log = nullptr;
+    const int found = sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
+    if (found != SQLITE_OK) sqlite::Fail(db_, found);
+    if (log == nullptr || log->pMethods == nullptr) return;  // no log open: nothing unsynced
+    const int synced = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    if (synced != SQLITE_OK) sqlite::Fail(db_, synced);
 }
 
 void SqliteFile::BeforeRead() {
@@ -160,18 +185,28 @@ void SqliteFile::BeforeWrite() {
     ++generation_;
 }
 
-void SqliteFile::BeforeGroupedInsert() {
+bool SqliteFile::BeginGroup() {
     ++generation_;
-    if (transaction_ == Transaction::Grouping) return;
+    if (transaction_ == Transaction::Grouping) return false;
     if (transaction_ == Transaction::Reading) Commit();
-    beginGroup_.Get().Run();
+    unsyncedCommits_.Get().Run();
+    try {
+        beginGroup_.Get().Run();
+    } catch (...) {
+        syncedCommits_.Get().Run();
+        throw;
+    }
     transaction_ = Transaction::Grouping;
     groupRows_ = 0;
+    return true;
 }
 
-void SqliteFile::AfterGroupedInsert() {
-    if (++groupRows_ >= kGroupSize) CommitGroup();
+void SqliteFile::GroupWritten(std::size_t rows) {
+    groupRows_ += rows;
+    if (groupRows_ >= kGroupSize) Commit(false);
 }
+
+void SqliteFile::UseBuildCache(bool building) { sqlite::Execute(db_, building ? kBuildCache : kReadCache); }
 
 void SqliteFile::CommitGroup() {
     if (transaction_ == Transaction::Grouping) Commit();

@@ -6,8 +6,9 @@
 // program while it is open (database_files.h). It is kept in write-ahead-log mode: a
 // reader never waits for a writer nor a writer for readers, a commit costs one sync of
 // the log, and a reader can tell cheaply whether anything was committed (see
-// Freshness). Every commit is synced before it returns (synchronous FULL). Another
-// program's lock is waited for up to kBusyTimeout.
+// Freshness). Every commit is synced before it returns (synchronous FULL), but for the
+// commits of bulk insert groups (BeginGroup). Another program's lock is waited for up
+// to kBusyTimeout.
 //
 // The log and its shared index stay beside the file for good (SQLite's persistent
 // log), made when the file was made: closing never removes them, and the log is cut
@@ -16,6 +17,9 @@
 // itself: it reads through the shared index read-only (or, when no program that may
 // write has the file open, from the log directly), creates and writes no file, and
 // each of its writes fails with "Bad file mode" while reading goes on.
+//
+// The programs have one thread each: SQLite is set up without mutexes before its first
+// use (SQLITE_CONFIG_SINGLETHREAD).
 //
 // Every write is followed by a check that the file's name still names the open file:
 // if the file was removed or replaced meanwhile, the write reached no file that other
@@ -90,29 +94,32 @@ public:
     // stays the same are still what the file holds.
     std::uint64_t Generation() const { return generation_; }
 
-    // Runs insert, one insert of a group (bulk insert mode): the inserts are committed
-    // every kGroupSize rows, by CommitGroup and by a Write, each commit checked as a
-    // Write is.
-    template <typename Insert>
-    auto GroupedInsert(Insert insert) -> decltype(insert()) {
-        BeforeGroupedInsert();
-        auto result = insert();
-        AfterGroupedInsert();
-        return result;
-    }
+    // Bulk insert mode's groups: BeginGroup before writing inserts of a group (it starts
+    // one unless one is open, and tells whether it did), GroupWritten after writing rows
+    // of them. A group is committed once it holds kGroupSize records, by CommitGroup and
+    // by a Write, each commit checked as a Write is. Within the build, a group's commit
+    // is not synced (synchronous NORMAL); the commit by CommitGroup is, and with it the
+    // log and all the groups before.
+    bool BeginGroup();
+    void GroupWritten(std::size_t rows);
     void CommitGroup();
+
+    // Gives the connection the small page cache of a build (building true) or the large
+    // one of a program that reads (sqlite_file.cpp tells why).
+    void UseBuildCache(bool building);
 
 private:
     enum class Transaction { None, Reading, Grouping };
 
     SqliteFile(sqlite3* db, DatabaseHold hold);
     void BeforeWrite();
-    void BeforeGroupedInsert();
-    void AfterGroupedInsert();
     // "Bad file name or number" when the file's name no longer names the open file.
     void CheckStillNamed() const;
-    // Commits the open transaction; on failure rolls it back and throws.
-    void Commit();
+    // Commits the open transaction; on failure rolls it back and throws. A group is
+    // committed unsynced, then the log is synced unless synced is false.
+    void Commit(bool synced = true);
+    // Syncs the log, and with it every commit before.
+    void SyncLog();
 
     sqlite3* db_;
     // The program's holds on the file: the first taken when it was opened, then one for
@@ -123,6 +130,8 @@ private:
     sqlite::LazyStatement begin_;
     sqlite::LazyStatement beginGroup_;
     sqlite::LazyStatement commit_;
+    sqlite::LazyStatement syncedCommits_;
+    sqlite::LazyStatement unsyncedCommits_;
     Transaction transaction_ = Transaction::None;
     std::uint64_t generation_ = 1;
     std::size_t groupRows_ = 0;

@@ -19,6 +19,11 @@ void Statement::Bind(int index, std::string_view text) {
     if (rc != SQLITE_OK) Fail(db_, rc);
 }
 
+void Statement::BindHeld(int index, std::string_view text) {
+    const int rc = sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK) Fail(db_, rc);
+}
+
 void Statement::Bind(int index, std::int64_t value) {
     const int rc = sqlite3_bind_int64(statement_, index, value);
     if (rc != SQLITE_OK) Fail(db_, rc);

@@ -26,6 +26,8 @@ public:
     // Binds parameter index (from 1): text as it is, bytes and all, or a number.
     void Bind(int index, std::string_view text);
     void Bind(int index, std::int64_t value);
+    // Binds text without a copy: it must stay as it is until the statement is reset.
+    void BindHeld(int index, std::string_view text);
 
     // One step: true when a row is ready to read, false when the statement is done.
     bool Step();

@@ -18,16 +18,26 @@ namespace qrvn {
 
 namespace {
 
-// A table of a store file: its file, its shape, its records.
+// A table of a store file: its file, its shape, its records. In bulk insert mode the
+// records inserted are kept (BatchedInserts) until their batch is full and before any
+// other operation: each is given its row id at once, the table's last row id counted
+// on, which no other program can change while this one holds its group open.
 class SqliteStorage : public TableStorage {
 public:
     SqliteStorage(std::shared_ptr<SqliteFile> file, TableShape shape)
-        : file_(std::move(file)), shape_(std::move(shape)), records_(file_->Connection(), shape_), rows_(*file_, shape_) {}
+        : file_(std::move(file)),
+          shape_(std::move(shape)),
+          records_(file_->Connection(), shape_),
+          batch_(file_->Connection(), shape_),
+          rows_(*file_, shape_) {}
 
     const TableShape& Shape() const override { return shape_; }
     RowSource& Rows() override { return rows_; }
 
-    void BeforeRead() override { file_->BeforeRead(); }
+    void BeforeRead() override {
+        WriteKept();
+        file_->BeforeRead();
+    }
     bool Read(std::int64_t rowid, Row& row) override { return records_.Read(rowid, row); }
     std::uint32_t Count() override { return records_.Count(); }
     std::optional<IndexShape> FindIndex(const std::string& indexName) override {
@@ -35,32 +45,65 @@ public:
     }
 
     std::int64_t Insert(const std::vector<std::string>& values) override {
-        const auto insert = [&] { return records_.Insert(values); };
-        return bulkInsert_ ? file_->GroupedInsert(insert) : file_->Write(insert);
+        if (!bulkInsert_) {
+            WriteKept();
+            return file_->Write([&] { return records_.Insert(values); });
+        }
+        if (file_->BeginGroup()) nextRowid_ = records_.LastRowid() + 1;
+        const std::int64_t rowid = nextRowid_++;
+        if (batch_.Add(rowid, values)) WriteKept();
+        return rowid;
     }
     bool Update(std::int64_t rowid, const std::vector<std::string>& values) override {
+        WriteKept();
         return file_->Write([&] { return records_.Update(rowid, values); });
     }
     bool Delete(std::int64_t rowid) override {
+        WriteKept();
         return file_->Write([&] { return records_.Delete(rowid); });
     }
     void CreateIndex(const std::string& indexName, bool unique, const std::vector<std::string>& columnNames) override {
-        file_->Write([&] { CreateTableIndex(file_->Connection(), shape_, indexName, unique, columnNames); });
+        WriteKept();
+        file_->UseBuildCache(true);
+        try {
+            file_->Write([&] { CreateTableIndex(file_->Connection(), shape_, indexName, unique, columnNames); });
+        } catch (...) {
+            file_->UseBuildCache(bulkInsert_);
+            throw;
+        }
+        file_->UseBuildCache(bulkInsert_);
     }
     void DropIndex(const IndexShape& index) override {
+        WriteKept();
         file_->Write([&] { qrvn::DropIndex(file_->Connection(), index); });
     }
 
     void HoldSnapshot() override { file_->HoldSnapshot(); }
-    void BeginBulkInsert() override { bulkInsert_ = true; }
-    void Close() override { file_->CommitGroup(); }
+    void BeginBulkInsert() override {
+        bulkInsert_ = true;
+        file_->UseBuildCache(true);
+    }
+    void Close() override {
+        WriteKept();
+        file_->CommitGroup();
+    }
 
 private:
+    // Writes the records kept in bulk insert mode, in their group.
+    void WriteKept() {
+        const std::size_t rows = batch_.Kept();
+        if (rows == 0) return;
+        batch_.Write();
+        file_->GroupWritten(rows);
+    }
+
     std::shared_ptr<SqliteFile> file_;
     TableShape shape_;
     TableRecords records_;
+    BatchedInserts batch_;
     SqliteRows rows_;
     bool bulkInsert_ = false;
+    std::int64_t nextRowid_ = 1;  // in bulk insert mode, the row id of the next insert
 };
 
 // The table's shape in file, the table created first when it is missing.

@@ -102,6 +102,32 @@ TEST_F(Durability, BulkRowsAreAllInTheFileAfterClose) {
     CloseAll();
 }
 
+// Bulk inserts are kept and written in batches: every other operation sees each of them,
+// and the one inserted last is current, as after any insert.
+TEST_F(Durability, BulkInsertsAreSeenByEveryOperationAfterThem) {
+    MakeZipDatabase(File(), {});
+    OpenTable(File().string(), ZipTableName, 1, ZipTableDescriptor());
+    BeginBulkInsert(1);
+    for (int i = 1; i <= 250; ++i) InsertRecord(1, Numbered(i).Bytes());
+    EXPECT_FALSE(AtEnd(1));
+    EXPECT_EQ(CurrentZip(1), "250");
+    MoveNext(1);
+    EXPECT_TRUE(AtEnd(1));
+    InsertRecord(1, Numbered(251).Bytes());
+    const Bookmark onLast = GetBookmark(1);
+    EXPECT_EQ(RecordCount(1), 251u);
+    SetIndex(1, "ZIP");
+    SeekGreaterOrEqual(1, {"249"});
+    EXPECT_EQ(CurrentZip(1), "249");
+    SetBookmark(1, onLast);
+    EXPECT_EQ(CurrentZip(1), "251");
+    for (int i = 252; i <= 260; ++i) InsertRecord(1, Numbered(i).Bytes());
+    CloseAll();
+    OpenTable(File().string(), ZipTableName, 1, ZipTableDescriptor());
+    EXPECT_EQ(RecordCount(1), 260u);
+    ExpectEveryRecordWhole(1);
+}
+
 TEST_F(Durability, CreationKilledAtAnyMomentLeavesNoHalfMadeFile) {
     for (int attempt = 0; attempt < 25; ++attempt) {
         ScratchDatabase scratch;

@@ -59,8 +59,9 @@
 // keep a stable order (the order in which they were inserted).
 //
 // Durability: InsertRecord, UpdateRecord, DeleteRecord, CreateIndex and DeleteIndex are
-// on disk when they return (outside bulk insert mode), so a kill a moment later loses
-// nothing. A kill at any moment leaves a file that opens.
+// on disk when they return (outside bulk insert mode, whose trade BeginBulkInsert
+// names), so a kill or a power cut a moment later loses nothing. A kill at any moment
+// leaves a file that opens.
 //
 // Several programs may open the same file at once: each operation sees the file as it
 // was either before or after another program's change, never half of it, and sees
@@ -192,10 +193,20 @@ void HoldSnapshot(TableHandle handle);
 
 // Bulk insert mode, for building a table from nothing: until CloseTable or CloseAll,
 // inserts are grouped and written many at a time. A kill loses at most the rows of the
-// group being written and still leaves a file that opens. On a server each group is sent
-// by COPY and committed without waiting for the server's disk, but for the last one
-// (CloseTable, CloseAll): a server that crashes during a build may lose the groups
-// committed in its last moments, never part of one, and nothing once the close returned.
+// group being written and still leaves a file that opens.
+// In a store file the inserts are kept and written a hundred at a time, committed in
+// groups of thousands, with a small page cache (the pages pass through once); every
+// other operation on the same handle sees every insert before it, and the record
+// inserted last is current as after any insert. The trade of this mode: a group's commit
+// is not synced to the disk; CloseTable, CloseAll and any other write sync the log, and
+// with it every group before. So a power cut during a build may lose the groups since
+// it began (not only the last one), never more: the file still opens with the rows
+// committed before, whole and in order (or, if the disk itself lost writes it had
+// acknowledged, gives "Database needs repair"), never wrong rows.
+// On a server each group is sent by COPY and committed without waiting for the server's
+// disk, but for the last one (CloseTable, CloseAll): a server that crashes during a
+// build may lose the groups committed in its last moments, never part of one, and
+// nothing once the close returned.
 void BeginBulkInsert(TableHandle handle);
 
 // Where a table stands: its current index and its position in that index's order (on a
