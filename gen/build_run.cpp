@@ -11,6 +11,7 @@
 #include "site/layout.h"
 #include "store/store.h"
 #include "store/zip_table.h"
+#include "term/text_edge.h"
 
 namespace qrvn {
 
@@ -65,6 +66,16 @@ bool UserQuits(Console& console) {
     return false;
 }
 
+// No field of the table may hold a control character (it would act on the terminals
+// and printers the row is shown on): a line that would store one stops the run before
+// its row is inserted.
+void RefuseControlCharacters(const ZipCodeRecord& record, const std::string& file, std::int64_t line) {
+    const std::string& bytes = record.Bytes();
+    const auto found = std::find_if(bytes.begin(), bytes.end(),
+                                    [](char c) { return term::IsControlCharacter(static_cast<unsigned char>(c)); });
+    if (found != bytes.end()) throw RunError::ControlCharacterIn(file, line, static_cast<unsigned char>(*found));
+}
+
 // Inserts one row per line of the import files, in file order; false when the user
 // quits.
 bool ImportRows(Console& console) {
@@ -74,13 +85,15 @@ bool ImportRows(Console& console) {
     std::optional<ImportLineReader> importFile;
     for (int number = 1; number <= ImportFileCount; ++number) {
         PrintAt(console, 3, 5, "Importing:  " + ImportFileName(number));
+        const std::string path = ImportFilePath(number);
         importFile.reset();
-        importFile.emplace(ImportFilePath(number));
-        while (!importFile->AtEnd()) {
+        importFile.emplace(path);
+        for (std::int64_t lineNumber = 1; !importFile->AtEnd(); ++lineNumber) {
             ++importCount;
             console.ShowCount(5, 5, "Processing:  ", importCount);
             importFile->ReadLine(line);
             ParseImportLine(line, record);
+            RefuseControlCharacters(record, path, lineNumber);
             InsertRecord(GeneratorHandle, record.Bytes());
             if (UserQuits(console)) return false;
         }

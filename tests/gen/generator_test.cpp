@@ -11,6 +11,7 @@
 #include "tests/gen/gen_files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/support.h"
+#include "tools/import_scramble.h"
 
 namespace qrvn {
 namespace {
@@ -139,6 +140,61 @@ TEST(Generator, AnUnscrambledLineIsAnIllegalFunctionCall) {
     EXPECT_EQ(run.err, "qrvngen: Illegal function call\n");
     EXPECT_TRUE(run.out.ends_with("Processing:   3 \n")) << run.out;
     EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, ""), RecordsOf({NumberedRows(0, 2)}));
+}
+
+// The stored form (ImportOffset -128) of a line "<zip>|MI|<city>|269" whose city holds
+// the raw stored byte in the middle.
+std::string LineWithStoredByte(const std::string& zip, char stored) {
+    std::string before = zip + "|MI|BAD", after = "CITY|269";
+    ScrambleImportLine(before);
+    ScrambleImportLine(after);
+    return before + stored + after;
+}
+
+TEST(Generator, ALineThatWouldStoreAControlCharacterStopsTheRunNamingItsFileAndLine) {
+    struct Case {
+        const char* name;
+        char stored;  // becomes the control character when unscrambled
+        int code;
+    };
+    const Case cases[] = {
+        {"escape", '\x9B', 27}, {"delete", '\xFF', 127}, {"tab", '\x89', 9}, {"NUL", '\x80', 0},
+        {"line feed", '\n', 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        testing::WriteImportFiles(dir.Path(), {NumberedRows(0, 4), NumberedRows(4, 1), {}, {}, {}});
+        {
+            std::ofstream appended(dir / "QRVN2.DAT", std::ios::binary | std::ios::app);
+            appended << LineWithStoredByte("10005", c.stored) << "\r\n";
+        }
+        const testing::ProcessResult run = RunGenerator(dir, "YES\n");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err,
+                  "qrvngen: QRVN2.DAT: Control character (code " + std::to_string(c.code) + ") in a field of line 2\n");
+        EXPECT_TRUE(run.out.ends_with("Importing:  QRVN2.DAT\nProcessing:   6 \n")) << run.out;
+        // The build stops as for every failure: the rows before stay, without indexes.
+        EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, ""), RecordsOf({NumberedRows(0, 5)}));
+        EXPECT_EQ(testing::SetIndexFailure(dir / DatabaseFileName, "ZIP"), "Index not found");
+    }
+}
+
+// A control character that no column takes (in a field after the fourth, or beyond a
+// column's width) stores nothing, and the line is taken.
+TEST(Generator, AControlCharacterThatNoColumnTakesIsNoFailure) {
+    ScratchDir dir;
+    testing::WriteImportFiles(dir.Path(), {NumberedRows(0, 1), {}, {}, {}, {}});
+    std::string fifthField = "10001|MI|CITY|269|X", longCity = "10002|MI|" + std::string(25, 'C');
+    ScrambleImportLine(fifthField);
+    ScrambleImportLine(longCity);
+    {
+        std::ofstream appended(dir / "QRVN1.DAT", std::ios::binary | std::ios::app);
+        appended << fifthField << '\x9B' << "\r\n" << longCity << '\x9B' << "\r\n";
+    }
+    const testing::ProcessResult run = RunGenerator(dir, "YES\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, "ZIP").size(), 3u);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ std::string DatabasePath();
 // Runs to the end of the run: the answer was not YES (nothing touched), the user quit
 // during the import (the table holds the rows so far and no index), or the database is
 // built. Every table is closed and the cursor is on row 23, column 1 when it returns.
-// A failure (RunError: a missing import file, a line that cannot be parsed; StoreError;
+// A failure (RunError: a missing import file, a line that cannot be parsed, a line that
+// would store a control character, whose row is not inserted; StoreError;
 // SiteError: a layout file that cannot be used) is thrown with the table still open as
 // it was; the caller closes it.
 void RunGenerator(Console& console);

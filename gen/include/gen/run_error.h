@@ -7,16 +7,21 @@
 //   a moved character code outside 0..255 ........... IllegalFunctionCall "Illegal function call"
 //   a line whose first 20 fields are all non-empty ... SubscriptOutOfRange "Subscript out of range"
 //   a missing import file ............................ FileNotFound        "File not found"
+//   a line that would store a control character
+//   (codes 0-31, 127, 128-159) in a column ........... ControlCharacter    "Control character (code
+//                                                                          N) in a field of line L",
+//                                                                          at the import file
 //   any other failure of the system (no permission,
 //   a read error) .................................... SystemFailure       the system's description
 //                                                                          of the cause (strerror)
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace qrvn {
 
-enum class RunCode { IllegalFunctionCall, SubscriptOutOfRange, FileNotFound, SystemFailure };
+enum class RunCode { IllegalFunctionCall, SubscriptOutOfRange, FileNotFound, ControlCharacter, SystemFailure };
 
 namespace RunMessage {
 inline constexpr const char* IllegalFunctionCall = "Illegal function call";
@@ -26,15 +31,19 @@ inline constexpr const char* FileNotFound = "File not found";
 
 class RunError : public std::runtime_error {
 public:
-    // A failure with its code's own message (not SystemFailure).
+    // A failure with its code's own message (not ControlCharacter or SystemFailure).
     explicit RunError(RunCode code);
     // SystemFailure for the system's error number (errno).
     static RunError FromSystem(int error);
+    // ControlCharacter at the import file file: its line number line (counted from 1)
+    // holds the control character code in a field it stores.
+    static RunError ControlCharacterIn(const std::string& file, std::int64_t line, unsigned char code);
 
     RunCode Code() const { return code_; }
     bool Is(RunCode code) const { return code_ == code; }
 
-    // The same failure, concerning the file place (an import file that cannot be opened).
+    // The same failure, concerning the file place (an import file that cannot be opened,
+    // or whose line is refused).
     RunError At(std::string place) const;
     // The file the failure concerns; empty when it is not known.
     const std::string& Place() const { return place_; }
