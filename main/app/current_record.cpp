@@ -1,6 +1,7 @@
 #include "app/current_record.h"
 
 #include "app/program_state.h"
+#include "app/refusal.h"
 
 namespace qrvn::app {
 
@@ -18,7 +19,7 @@ bool HasCurrentRecord() {
 
 bool CurrentRecordOrRefuse() {
     if (HasCurrentRecord()) return true;
-    Window().MessageBox(StoreMessage::NoCurrentRecord, forms::ButtonsOk, "");
+    Refuse(StoreMessage::NoCurrentRecord);
     return false;
 }
 

@@ -4,35 +4,43 @@
 #include "app/current_record.h"
 #include "app/program_state.h"
 #include "app/record_buffer.h"
+#include "app/refusal.h"
 #include "app/status_line.h"
+
+// A write the store refuses (this user may only read) leaves the window as it was, with
+// the store's message in a box (WriteOrRefuse).
 
 namespace qrvn::app {
 
-void Add() {
-    SetStatus(status::Adding);
-    if (!CollectRecord()) {  // a box holds a control character: refused, nothing stored
+namespace {
+
+// Collects the field boxes and writes them with write, the status line showing shown
+// meanwhile. Nothing is stored when a box holds a control character (CollectRecord says
+// so) or when the store refuses the write (WriteOrRefuse).
+void CollectAndWrite(const std::string& shown, void (*write)(TableHandle, const std::string&)) {
+    WriteOrRefuse([&] {
+        SetStatus(shown);
+        if (CollectRecord()) write(MainTable, RecordBuffer.Bytes());
         SetStatus(status::Clear);
-        return;
-    }
-    InsertRecord(MainTable, RecordBuffer.Bytes());
-    SetStatus(status::Clear);
+    });
 }
+
+}  // namespace
+
+void Add() { CollectAndWrite(status::Adding, InsertRecord); }
 
 void Update() {
     if (!CurrentRecordOrRefuse()) return;
-    SetStatus(status::Updating);
-    if (!CollectRecord()) {  // a box holds a control character: refused, nothing stored
-        SetStatus(status::Clear);
-        return;
-    }
-    UpdateRecord(MainTable, RecordBuffer.Bytes());
-    SetStatus(status::Clear);
+    CollectAndWrite(status::Updating, UpdateRecord);
 }
 
 void Delete() {
     if (!CurrentRecordOrRefuse()) return;
-    SetStatus(status::Deleting);
-    DeleteRecord(MainTable);
+    const bool deleted = WriteOrRefuse([] {
+        SetStatus(status::Deleting);
+        DeleteRecord(MainTable);
+    });
+    if (!deleted) return;
     MoveNext(MainTable);
     if (AtEnd(MainTable)) {
         ClearForm();

@@ -5,6 +5,7 @@
 #include "app/commands.h"
 #include "app/program_state.h"
 #include "app/record_buffer.h"
+#include "app/refusal.h"
 
 namespace qrvn::app {
 
@@ -33,13 +34,17 @@ void Reindex() {
     const std::string warning =
         "Reindexing will likely take at least 10 minutes," + LineBreak + "if not longer.  Proceed?";
     if (Window().MessageBox(warning, forms::ButtonsYesNo, "") != forms::AnswerYes) return;
-    ClearForm();
-    const std::vector<IndexDefinition>& indexes = ReindexIndexes();
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        Window().SetText(control::txtCity, ProgressTexts.at(i));
-        DeleteIndexIfPresent(indexes[i].name);
-        CreateIndex(MainTable, indexes[i].name, false, indexes[i].columns);
-    }
+    // A user who may only read is refused at the first index, before anything changed.
+    const bool rebuilt = WriteOrRefuse([] {
+        ClearForm();
+        const std::vector<IndexDefinition>& indexes = ReindexIndexes();
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            Window().SetText(control::txtCity, ProgressTexts.at(i));
+            DeleteIndexIfPresent(indexes[i].name);
+            CreateIndex(MainTable, indexes[i].name, false, indexes[i].columns);
+        }
+    });
+    if (!rebuilt) return;
     Window().SetText(control::txtCity, "Flushing Buffers");
     CloseTable(MainTable);
     OpenTable(DatabasePath(), ZipTableName, MainTable, ZipTableDescriptor());
