@@ -15,6 +15,7 @@ packages=(
   less
   locales
   file groff-base
+  lintian
 )
 
 missing=()

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the main program in the ready folder
-# (the programs and the import files side by side).
+# Installs what is missing, builds the ready folder (the three programs and the import
+# files side by side; not the tests and benchmarks) and starts the main program there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/build.sh" "$root/build" --target qrvn_ready
 cd "$root/build/bin"
-if [ -x ./QRVN ]; then exec ./QRVN; fi
-exec ./QRVS "$@"
+exec ./QRVN

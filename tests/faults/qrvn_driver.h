@@ -52,6 +52,8 @@ public:
     // Waits for the program to end by itself; its exit status, or nothing on timeout.
     std::optional<int> ExitStatus();
     std::string Screen() { return session_->ScreenText(); }
+    // Waits until the screen shows text; false on timeout.
+    bool WaitFor(const std::string& text) { return session_->WaitFor(text); }
 
 private:
     std::filesystem::path dir_;

@@ -1,11 +1,13 @@
-// The Debian package, built with cpack and installed into this very system, then run
-// from the PATH as root and as another member of the group quorvane, and purged.
+// The Debian package, built with cpack and installed into this very system, then used
+// by real users made for the test: members of the group quorvane, who edit, and an
+// outsider, who only searches. The tests share one installation and run in the order
+// written; the last one purges the package.
 //
-// It changes the machine, so it runs only as root with QRVN_PACKAGE_TEST=1 (as
-// scripts/test.sh sets it for root, e.g. in CI); otherwise it is skipped. Runs of it
-// take turns (a lock file), and wait for other users of the package database. A
-// package left over from an interrupted run is purged first, and the group quorvane is
-// removed again when this test created it.
+// They change the machine, so they run only when CI asks for them (QRVN_CI=1) and need
+// root there; elsewhere they are skipped. Runs take turns (a lock file) and wait for
+// other users of the package database. A package left over from an interrupted run is
+// purged first; the users, and the group quorvane when the test brought it, are removed
+// at the end.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +17,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 
+#include "store/store.h"
+#include "store/zip_table.h"
 #include "tests/package/source_rows.h"
+#include "tests/faults/qrvn_driver.h"
+#include "tests/package/system_users.h"
+#include "tests/support/fixture.h"
 #include "tests/support/support.h"
 
 namespace qrvn::testing {
@@ -28,26 +38,23 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path Programs = "/usr/lib/quorvane";
-
-bool Enabled() {
-    const char* wanted = std::getenv("QRVN_PACKAGE_TEST");
-    return geteuid() == 0 && wanted != nullptr && std::string(wanted) == "1";
-}
-
-// A command line run by the shell from the root folder, with the system's PATH.
-ProcessResult Shell(const std::string& commandLine, const std::string& input = "") {
-    return RunProcess("/bin/sh", {"-c", commandLine}, "/", input, 5min);
-}
+const fs::path Data = "/usr/share/quorvane";
+const fs::path State = "/var/lib/quorvane";
+const fs::path Settings = "/etc/quorvane";
+const fs::path Database = State / "QRVN.DBZ";
 
 // apt-get waits while another program holds the package database.
 const std::string Apt = "apt-get -y -q -o DPkg::Lock::Timeout=600 ";
 
-void Purge() {
-    const ProcessResult purged = Shell("if dpkg-query -W quorvane >/dev/null 2>&1; then " + Apt + "purge quorvane; fi");
-    ASSERT_EQ(purged.exitCode, 0) << purged.out << purged.err;
+ProcessResult Purge() {
+    return RootShell("if dpkg-query -W quorvane >/dev/null 2>&1; then " + Apt + "purge quorvane; fi");
 }
 
-// Holds the lock that lets one run of this test at a time change the system.
+ProcessResult Install(const fs::path& package) {
+    return RootShell(Apt + "install --no-install-recommends --reinstall " + package.string());
+}
+
+// Holds the lock that lets one run of these tests at a time change the system.
 class TurnLock {
 public:
     TurnLock() : fd_(open((fs::temp_directory_path() / "qrvn-package-test.lock").c_str(), O_RDWR | O_CREAT, 0600)) {
@@ -63,83 +70,388 @@ private:
     int fd_;
 };
 
+// Builds the package from the build folder into folder, with version when given; its
+// path, or empty with the reason in failure.
+fs::path BuildPackage(const fs::path& folder, const std::string& version, std::string& failure) {
+    std::vector<std::string> args = {"-G", "DEB", "-B", folder.string()};
+    if (!version.empty()) args.insert(args.end(), {"-D", "CPACK_PACKAGE_VERSION=" + version});
+    const ProcessResult built = RunProcess(QRVN_CPACK_COMMAND, args, QRVN_BUILD_DIR, "", 10min);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".deb") return entry.path();
+    }
+    failure = "cpack made no package: " + built.out + built.err;
+    return {};
+}
+
+// One installation for all the tests, with its users.
+struct Installation {
+    TurnLock turn;
+    bool groupExisted = getgrnam("quorvane") != nullptr;
+    ScratchDir packages;
+    fs::path package;
+    std::unique_ptr<SystemUser> member, otherMember, outsider;
+    std::string failure;  // why the installation could not be made
+
+    Installation() {
+        if (const ProcessResult purged = Purge(); purged.exitCode != 0) {
+            failure = "purging a left-over package failed: " + purged.err;
+            return;
+        }
+        package = BuildPackage(packages.Path(), "", failure);
+        if (package.empty()) return;
+        if (const ProcessResult installed = Install(package); installed.exitCode != 0) {
+            failure = "apt-get install failed: " + installed.out + installed.err;
+            return;
+        }
+        member = std::make_unique<SystemUser>("qrvn-test-member", "quorvane");
+        otherMember = std::make_unique<SystemUser>("qrvn-test-member2", "quorvane");
+        outsider = std::make_unique<SystemUser>("qrvn-test-outsider", "");
+        for (const auto* user : {member.get(), otherMember.get(), outsider.get()}) {
+            if (!user->Created()) failure = "useradd " + user->Name() + " failed";
+        }
+    }
+    ~Installation() {
+        member.reset();
+        otherMember.reset();
+        outsider.reset();
+        Purge();
+        if (!groupExisted) RootShell("groupdel quorvane");
+    }
+};
+
 class DebianPackageTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        if (!InCi()) {
+            std::printf("DebianPackage skipped: it installs into this system; it runs when CI asks (QRVN_CI=1)\n");
+            return;
+        }
+        if (geteuid() == 0) installation = std::make_unique<Installation>();
+    }
+    static void TearDownTestSuite() { installation.reset(); }
+
 protected:
     void SetUp() override {
-        if (!Enabled()) GTEST_SKIP() << "installs into the system: needs root and QRVN_PACKAGE_TEST=1";
-        turn_ = std::make_unique<TurnLock>();
-        groupExisted_ = getgrnam("quorvane") != nullptr;
-        Purge();
-    }
-    void TearDown() override {
-        if (!Enabled()) return;
-        Purge();
-        if (!groupExisted_) Shell("groupdel quorvane");
+        if (!InCi()) GTEST_SKIP() << "installs into this system: runs when CI asks for it (QRVN_CI=1)";
+        QRVN_SKIP_UNLESS_ROOT("installs the Debian package into this system and makes users");
+        ASSERT_TRUE(installation->failure.empty()) << installation->failure;
     }
 
-    // Builds the package from the build folder; its path.
-    fs::path BuildPackage() {
-        const ProcessResult built =
-            RunProcess(QRVN_CPACK_COMMAND, {"-G", "DEB", "-B", packages.Path().string()}, QRVN_BUILD_DIR, "", 10min);
-        EXPECT_EQ(built.exitCode, 0) << built.out << built.err;
-        for (const auto& entry : fs::directory_iterator(packages.Path())) {
-            if (entry.path().extension() == ".deb") return entry.path();
-        }
-        ADD_FAILURE() << "no .deb in " << built.out;
-        return {};
-    }
+    const SystemUser& Member() const { return *installation->member; }
+    const SystemUser& OtherMember() const { return *installation->otherMember; }
+    const SystemUser& Outsider() const { return *installation->outsider; }
+    const fs::path& Package() const { return installation->package; }
 
-    ScratchDir packages;
-
-private:
-    std::unique_ptr<TurnLock> turn_;
-    bool groupExisted_ = false;
+    static std::unique_ptr<Installation> installation;
 };
+
+std::unique_ptr<Installation> DebianPackageTest::installation;
 
 std::string Field(const fs::path& package, const std::string& name) {
     return RunProcess("/usr/bin/dpkg-deb", {"--field", package.string(), name}, "/").out;
 }
 
-TEST_F(DebianPackageTest, InstallsRunsFromThePathAndPurgesCleanly) {
-    const fs::path package = BuildPackage();
-    ASSERT_FALSE(package.empty());
-    EXPECT_NE(Field(package, "Depends").find("libncursesw6"), std::string::npos) << Field(package, "Depends");
-    EXPECT_NE(Field(package, "Recommends").find("cups-client"), std::string::npos);
+std::string FileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
-    const std::string install = Apt + "install --no-install-recommends --reinstall " + package.string();
-    ProcessResult installed = Shell(install);
-    ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+struct Owned {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;  // permission bits with set-group-id and sticky
+};
+
+Owned OwnerOf(const fs::path& path) {
+    struct stat seen {};
+    if (lstat(path.c_str(), &seen) != 0) return {static_cast<uid_t>(-1), static_cast<gid_t>(-1), 0};
+    return {seen.st_uid, seen.st_gid, static_cast<mode_t>(seen.st_mode & 07777)};
+}
+
+gid_t GroupId() {
     const struct group* shared = getgrnam("quorvane");
-    ASSERT_NE(shared, nullptr);
-    struct stat folder {};
-    ASSERT_EQ(stat(Programs.c_str(), &folder), 0);
-    EXPECT_EQ(folder.st_gid, shared->gr_gid);
-    EXPECT_EQ(folder.st_mode & 07777, 02775u);
+    return shared == nullptr ? static_cast<gid_t>(-1) : shared->gr_gid;
+}
 
-    const ProcessResult built = Shell("qrvngen", "YES\n");
-    EXPECT_EQ(built.exitCode, 0) << built.err;
-    struct stat database {};
-    ASSERT_EQ(stat((Programs / "QRVN.DBZ").c_str(), &database), 0);
-    EXPECT_EQ(database.st_gid, shared->gr_gid);
-    EXPECT_NE(database.st_mode & S_IWGRP, 0u);
-    ExpectQrvsListing(Shell("qrvs Athens, MI"), "ATHENS", "MI");
+void ExpectOwned(const fs::path& path, gid_t group, mode_t mode) {
+    const Owned owned = OwnerOf(path);
+    EXPECT_EQ(owned.owner, 0u) << path;
+    EXPECT_EQ(owned.group, group) << path;
+    EXPECT_EQ(owned.mode, mode) << path << std::oct << " mode 0" << owned.mode;
+}
 
-    // Another member of the group reads the database that root built, and rebuilds it.
-    const std::string member = "setpriv --reuid=nobody --regid=nogroup --groups=" +
-                               std::to_string(shared->gr_gid) + " ";
-    ExpectQrvsListing(Shell(member + "qrvs Athens, MI"), "ATHENS", "MI");
-    EXPECT_EQ(Shell(member + "qrvngen", "YES\n").exitCode, 0);
-    ExpectQrvsListing(Shell("qrvs Athens, MI"), "ATHENS", "MI");
+// Every file, folder and link of the package's places with its owner, mode, link target
+// and contents: what a user must not be able to change.
+std::map<std::string, std::string> Snapshot() {
+    std::map<std::string, std::string> seen;
+    const auto note = [&seen](const fs::path& path) {
+        const Owned owned = OwnerOf(path);
+        std::string what = std::to_string(owned.owner) + ":" + std::to_string(owned.group) + " " +
+                           std::to_string(owned.mode) + " ";
+        if (fs::is_symlink(path)) {
+            what += "-> " + fs::read_symlink(path).string();
+        } else if (fs::is_regular_file(path)) {
+            what += FileText(path);
+        }
+        seen[path.string()] = what;
+    };
+    for (const fs::path& folder : {Programs, Data, State, Settings}) {
+        note(folder);
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) note(entry.path());
+    }
+    for (const char* command : {"qrvn", "qrvs", "qrvngen"}) note(fs::path("/usr/bin") / command);
+    return seen;
+}
 
-    // Installing again keeps the database.
-    installed = Shell(install);
-    ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
-    ExpectQrvsListing(Shell("qrvs Athens, MI"), "ATHENS", "MI");
 
-    Purge();
-    EXPECT_FALSE(fs::exists(Programs));
-    EXPECT_FALSE(fs::exists(fs::symlink_status("/usr/bin/qrvs")));
-    EXPECT_NE(Shell("dpkg-statoverride --list " + Programs.string()).exitCode, 0);
+// Lines of QRVS's plain output that list a row of city in state.
+std::vector<std::string> ListedRows(const ProcessResult& listed, const std::string& city, const std::string& state) {
+    std::vector<std::string> rows;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(state + "  " + city, 0) == 0) rows.push_back(line);
+    }
+    return rows;
+}
+
+// QRVN on a terminal run by user, in a folder of its own.
+class UsersWindow {
+public:
+    explicit UsersWindow(const SystemUser& user) : driver_(folder_.Path(), user.CommandLine("qrvn")) {
+        fs::permissions(folder_.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    }
+    QrvnDriver& operator*() { return driver_; }
+    QrvnDriver* operator->() { return &driver_; }
+
+private:
+    ScratchDir folder_;
+    QrvnDriver driver_;
+};
+
+TEST_F(DebianPackageTest, LaysOutItsFilesForManyUsers) {
+    EXPECT_NE(Field(Package(), "Depends").find("libncursesw6"), std::string::npos) << Field(Package(), "Depends");
+    EXPECT_NE(Field(Package(), "Recommends").find("cups-client"), std::string::npos);
+
+    for (const fs::path& folder : {Programs, Data, Settings}) ExpectOwned(folder, 0, 0755);
+    for (const char* program : {"QRVN", "QRVS", "QRVNGEN"}) {
+        ExpectOwned(Programs / program, 0, 0755);
+        std::string command = program;
+        for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(fs::read_symlink(fs::path("/usr/bin") / command), fs::path("../lib/quorvane") / program);
+    }
+    ExpectOwned(Programs / "quorvane.layout", 0, 0644);
+    const std::string layout = FileText(Programs / "quorvane.layout");
+    for (const char* line : {"state=/var/lib/quorvane\n", "data=../../share/quorvane\n",
+                             "settings=/etc/quorvane/quorvane.conf\n"}) {
+        EXPECT_NE(layout.find(line), std::string::npos) << line << " in " << layout;
+    }
+    for (int number = 1; number <= 5; ++number) ExpectOwned(Data / ("QRVN" + std::to_string(number) + ".DAT"), 0, 0644);
+
+    // Root and the group own the state folder; only root adds or removes files in it.
+    // The database, built when the package was installed, and the side files beside it
+    // are the group's to write.
+    ExpectOwned(State, GroupId(), 02755);
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(Database))) << "the database is built when installed";
+    for (const auto& file : fs::directory_iterator(State)) ExpectOwned(file.path(), GroupId(), 0664);
+}
+
+// Each attempt, run as a member of quorvane, must fail and change nothing.
+TEST_F(DebianPackageTest, AMemberCannotReplaceAddOrRenameWhatOthersRunOrRead) {
+    const std::map<std::string, std::string> before = Snapshot();
+    const std::string attempts[] = {
+        "cp /bin/sh /usr/lib/quorvane/QRVS",
+        "mv /usr/lib/quorvane/QRVN /usr/lib/quorvane/QRVN.old",
+        "ln -s /bin/sh /usr/lib/quorvane/lp",
+        "echo state=/tmp >> /usr/lib/quorvane/quorvane.layout",
+        "mv /usr/lib/quorvane/quorvane.layout /tmp/quorvane.layout",
+        "ln -sfn /bin/sh /usr/bin/qrvs",
+        "echo 99999 >> /usr/share/quorvane/QRVN1.DAT",
+        "mv /usr/share/quorvane/QRVN2.DAT /usr/share/quorvane/QRVN2.old",
+        "touch /usr/share/quorvane/QRVN6.DAT",
+        "echo 'host=evil' > /etc/quorvane/quorvane.conf",
+        "touch /var/lib/quorvane/planted",
+        "mv /var/lib/quorvane/QRVN.DBZ /var/lib/quorvane/QRVN.old",
+        "rm /var/lib/quorvane/QRVN.DBZ",
+        "ln -s /etc/shadow /var/lib/quorvane/QRVN.DBZ-journal",
+        "chmod 0666 /var/lib/quorvane/QRVN.DBZ",
+        "chmod 0777 /var/lib/quorvane",
+    };
+    for (const std::string& attempt : attempts) {
+        const ProcessResult tried = Member().Shell(attempt);
+        EXPECT_NE(tried.exitCode, 0) << attempt << " succeeded";
+    }
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(DebianPackageTest, AnOutsiderSearchesRightAfterInstallCreatingNothing) {
+    const std::map<std::string, std::string> before = Snapshot();
+    ExpectQrvsListing(Outsider().Run({"qrvs", "Athens,", "MI"}), "ATHENS", "MI");
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(DebianPackageTest, AMembersEditIsSeenAtOnceByAnotherMemberAndByAnOutsider) {
+    UsersWindow window(Member());
+    ASSERT_TRUE(window->Started()) << window->Screen();
+    const TypedRow row{"QUORVANE EDIT", "QV", "99991", "999"};
+    ASSERT_TRUE(window->ClearAndType(row)) << window->Screen();
+    window->Add();
+    ASSERT_TRUE(window->ShownCount().has_value()) << window->Screen();
+    window->CloseBox();
+    // The window is still open: the others read what it wrote.
+    for (const SystemUser* reader : {&OtherMember(), &Outsider()}) {
+        const ProcessResult listed = reader->Run({"qrvs", "QUORVANE EDIT,", "QV"});
+        EXPECT_EQ(ListedRows(listed, "QUORVANE EDIT", "QV").size(), 1u) << reader->Name() << ": " << listed.out;
+    }
+}
+
+TEST_F(DebianPackageTest, AnOutsidersEditIsRefusedAndTheWindowGoesOn) {
+    UsersWindow window(Outsider());
+    ASSERT_TRUE(window->Started()) << window->Screen();
+    const std::optional<long> count = window->ShownCount();
+    window->CloseBox();
+    const TypedRow row{"OUTSIDER EDIT", "QV", "99992", "999"};
+    ASSERT_TRUE(window->ClearAndType(row)) << window->Screen();
+    window->Add();
+    ASSERT_TRUE(window->WaitFor("Bad file mode")) << window->Screen();
+    window->CloseBox();
+    EXPECT_TRUE(window->WaitFor("OUTSIDER EDIT")) << "the typed row stays on the window";
+    EXPECT_TRUE(window->StatusEmpty()) << window->Screen();
+    EXPECT_EQ(window->ShownCount(), count) << window->Screen();
+    EXPECT_TRUE(ListedRows(RootShell("qrvs OUTSIDER EDIT, QV"), "OUTSIDER EDIT", "QV").empty());
+}
+
+TEST_F(DebianPackageTest, TheGeneratorRefusesWhileAWindowIsOpenAndTheWindowsEditsSurvive) {
+    UsersWindow window(Member());
+    ASSERT_TRUE(window->Started()) << window->Screen();
+    ASSERT_TRUE(window->ClearAndType({"BEFORE REBUILD", "QV", "99993", "999"})) << window->Screen();
+    window->Add();
+    ASSERT_TRUE(window->ShownCount().has_value()) << window->Screen();
+    window->CloseBox();
+
+    const ProcessResult rebuilt = RootShell("qrvngen", "YES\n");
+    EXPECT_EQ(rebuilt.exitCode, 1);
+    EXPECT_NE(rebuilt.err.find("Database in use by another program"), std::string::npos) << rebuilt.err;
+
+    // The window goes on writing to the database that everyone reads.
+    ASSERT_TRUE(window->ClearAndType({"AFTER REBUILD", "QV", "99994", "999"})) << window->Screen();
+    window->Add();
+    ASSERT_TRUE(window->ShownCount().has_value()) << window->Screen();
+    window->CloseBox();
+    for (const char* city : {"BEFORE REBUILD", "AFTER REBUILD"}) {
+        const ProcessResult listed = Outsider().Run({"qrvs", std::string(city) + ",", "QV"});
+        EXPECT_EQ(ListedRows(listed, city, "QV").size(), 1u) << city << ": " << listed.out;
+    }
+}
+
+// A row that holds control characters (put there by a program other than Quorvane's
+// ways in, which refuse them), and a search text that holds them: QRVS writes them as
+// visible escapes (or refuses the text), through a pipe and on a terminal, where they
+// change neither the screen nor its title.
+TEST_F(DebianPackageTest, QrvsWritesNoControlByteFromAHostileRowOrArgument) {
+    OpenTable(Database.string(), ZipTableName, 1, ZipTableDescriptor());
+    InsertRecord(1, RecordOf("99995|QV|HOSTILE \x1B]0;pwned\x07\x9B" "2J\x7F|999").Bytes());
+    CloseAll();
+    const auto controlBytes = [](const std::string& text) {
+        std::string found;
+        for (const char c : text) {
+            const auto code = static_cast<unsigned char>(c);
+            if ((code < 0x20 && c != '\n') || code >= 0x7F) found += c;
+        }
+        return found;
+    };
+    const std::string hostileArgument = "HOSTILE \x1B]0;pwned\x07\x1B[2J\x9B" "2J,";
+    for (const char* locale : {"LANG=C", "LANG=C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const ProcessResult row = Outsider().Run({"env", locale, "qrvs", "HOSTILE,", "QV"});
+        EXPECT_EQ(controlBytes(row.out + row.err), "") << row.out << row.err;
+        EXPECT_NE(row.out.find("HOSTILE \\x1B]0;pwned\\x07"), std::string::npos) << row.out;
+        const ProcessResult argument = Outsider().Run({"env", locale, "qrvs", hostileArgument, "QV"});
+        EXPECT_EQ(controlBytes(argument.out + argument.err), "") << argument.out << argument.err;
+    }
+
+    TmuxSession terminal(Outsider().CommandLine("qrvs \"$(printf 'HOSTILE \\033]0;pwned\\007,')\" QV"), "/");
+    ASSERT_TRUE(terminal.WaitForExit()) << terminal.ScreenText();
+    const std::string screen = terminal.ScreenText();
+    EXPECT_EQ(screen.rfind("Quorvane Quick Search", 0), 0u) << "the screen was cleared after the header:\n" << screen;
+    EXPECT_NE(screen.find("HOSTILE \\x1B]0;PWNED\\x07, QV"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("QV  HOSTILE \\x1B]0;pwned\\x07"), std::string::npos) << screen;
+    EXPECT_NE(terminal.Title(), "pwned");
+}
+
+// Names a program opens in the state folder, made symbolic links to a file that anyone
+// may write: no program writes through them. Root alone could plant them there.
+TEST_F(DebianPackageTest, SymbolicLinksPlantedInTheStateFolderRedirectNothing) {
+    ScratchDir elsewhere;
+    fs::permissions(elsewhere.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const fs::path victim = elsewhere / "victim";
+    std::ofstream(victim) << "untouched\n";
+    fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    const auto plant = [&victim](const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            fs::remove(State / name);
+            fs::create_symlink(victim, State / name);
+        }
+    };
+
+    // Beside the database: the readers and the window refuse to open it, each with the
+    // store's message.
+    plant({"QRVN.DBZ-wal", "QRVN.DBZ-shm", "QRVN.DBZ-journal"});
+    const ProcessResult searched = Outsider().Run({"qrvs", "Athens,", "MI"});
+    EXPECT_EQ(searched.exitCode, 1);
+    EXPECT_NE(searched.err, "");
+    {
+        TmuxSession window(Member().CommandLine("qrvn"), "/");
+        ASSERT_TRUE(window.WaitForExit()) << window.ScreenText();
+        EXPECT_EQ(window.ExitStatus(), 1) << window.ScreenText();
+    }
+    // Root's rebuild puts files of its own in place of the links.
+    EXPECT_EQ(RootShell("qrvngen", "YES\n").exitCode, 0);
+
+    // At the database's own name: the programs find no database.
+    plant({"QRVN.DBZ", "QRVN.DBZ-wal", "QRVN.DBZ-shm", "QRVN.DBZ-journal"});
+    EXPECT_NE(Outsider().Run({"qrvs", "Athens,", "MI"}).out.find(Database.string() + " can not be located."),
+              std::string::npos);
+    EXPECT_EQ(RootShell("qrvngen", "YES\n").exitCode, 0);
+
+    EXPECT_EQ(FileText(victim), "untouched\n");
+    for (const auto& file : fs::directory_iterator(State)) ExpectOwned(file.path(), GroupId(), 0664);
+    ExpectQrvsListing(Outsider().Run({"qrvs", "Athens,", "MI"}), "ATHENS", "MI");
+}
+
+TEST_F(DebianPackageTest, AnUpgradeKeepsTheDatabaseAndItsEdits) {
+    OpenTable(Database.string(), ZipTableName, 1, ZipTableDescriptor());
+    InsertRecord(1, RecordOf("99990|QV|QUORVANE UPGRADE|999").Bytes());
+    CloseAll();
+
+    ScratchDir newer;
+    std::string failure;
+    const fs::path package = BuildPackage(newer.Path(), "1.0+upgrade", failure);
+    ASSERT_FALSE(package.empty()) << failure;
+    const ProcessResult upgraded = Install(package);
+    ASSERT_EQ(upgraded.exitCode, 0) << upgraded.out << upgraded.err;
+    EXPECT_EQ(RootShell("dpkg-query -W -f '${Version}' quorvane").out, "1.0+upgrade");
+
+    // A database built again would have lost the row.
+    const ProcessResult listed = RootShell("qrvs QUORVANE UPGRADE, QV");
+    EXPECT_NE(listed.out.find("99990"), std::string::npos) << listed.out << listed.err;
+}
+
+// Last: purging removes every file and folder of the package, the database and what
+// root added beside it included.
+TEST_F(DebianPackageTest, PurgeLeavesNoFileAndNoFolder) {
+    std::ofstream(State / "added by root") << "x";
+    std::ofstream(Settings / "quorvane.conf") << "# a setting\n";
+    const ProcessResult purged = Purge();
+    ASSERT_EQ(purged.exitCode, 0) << purged.out << purged.err;
+    for (const fs::path& gone :
+         {Programs, Data, State, Settings, fs::path("/usr/share/doc/quorvane"), fs::path("/usr/bin/qrvn"),
+          fs::path("/usr/bin/qrvs"), fs::path("/usr/bin/qrvngen"), fs::path("/usr/share/man/man1/qrvn.1.gz")}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
+    }
+    EXPECT_NE(RootShell("dpkg-statoverride --list " + State.string()).exitCode, 0);
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "store/store.h"
+#include "store/zip_table.h"
 #include "tests/package/source_rows.h"
 #include "tests/support/support.h"
+#include "tools/import_scramble.h"
 
 namespace qrvn::testing {
 namespace {
@@ -24,9 +28,7 @@ std::string FileText(const fs::path& file) {
     return text.str();
 }
 
-bool GroupWritable(const fs::path& file) {
-    return (fs::status(file).permissions() & fs::perms::group_write) != fs::perms::none;
-}
+fs::perms Permissions(const fs::path& file) { return fs::symlink_status(file).permissions(); }
 
 class InstalledTreeTest : public ::testing::Test {
 protected:
@@ -40,8 +42,9 @@ protected:
     std::string Prefix() const { return (scratch / "prefix").string(); }
     fs::path Elsewhere() const { return scratch / "elsewhere"; }
     fs::path Command(const std::string& name) const { return fs::path(Prefix()) / QRVN_INSTALL_BINDIR / name; }
-    // The program folder, where the qrvs link leads.
-    fs::path Programs() const { return fs::canonical(Command("qrvs")).parent_path(); }
+    fs::path Programs() const { return fs::path(Prefix()) / "lib/quorvane"; }
+    fs::path Data() const { return fs::path(Prefix()) / QRVN_INSTALL_DATAROOTDIR / "quorvane"; }
+    fs::path State() const { return fs::path(Prefix()) / "var/lib/quorvane"; }
 
     ProcessResult Qrvngen(const std::string& answer) const {
         return RunProcess(Command("qrvngen"), {}, Elsewhere(), answer + "\n", 2min);
@@ -53,23 +56,38 @@ protected:
     ScratchDir scratch;
 };
 
-TEST_F(InstalledTreeTest, ProgramsAndImportFilesShareOneFolderThatTheCommandsLeadTo) {
-    const fs::path programs = Programs();
-    EXPECT_NE(programs, fs::canonical(Command("qrvn")).parent_path());
-    EXPECT_TRUE(fs::read_symlink(Command("qrvs")).is_relative()) << "a moved tree would lose QRVS";
+TEST_F(InstalledTreeTest, ProgramsImportFilesAndStateLieApartWhereTheLayoutFileSays) {
+    constexpr fs::perms program = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec;
+    constexpr fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::others_read;
+    EXPECT_EQ(Permissions(Programs()), program);
     for (const char* name : {"QRVN", "QRVS", "QRVNGEN"}) {
-        EXPECT_NE(fs::status(programs / name).permissions() & fs::perms::owner_exec, fs::perms::none) << name;
+        EXPECT_EQ(Permissions(Programs() / name), program) << name;
+        std::string command = name;
+        for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(fs::read_symlink(Command(command)), fs::path("../lib/quorvane") / name) << command;
     }
+    EXPECT_EQ(Permissions(Programs() / "quorvane.layout"), readOnly);
+    EXPECT_EQ(FileText(Programs() / "quorvane.layout"),
+              "# Where this installation of Quorvane keeps its files (written at install time).\n"
+              "# Paths are absolute, or relative to this folder.\n"
+              "state=../../var/lib/quorvane\n"
+              "data=../../" QRVN_INSTALL_DATAROOTDIR "/quorvane\n"
+              "settings=../../etc/quorvane/quorvane.conf\n");
     for (int number = 1; number <= 5; ++number) {
         const std::string name = "QRVN" + std::to_string(number) + ".DAT";
-        EXPECT_EQ(FileText(programs / name), FileText(fs::path(QRVN_SOURCE_DIR) / "data" / name)) << name;
+        EXPECT_EQ(Permissions(Data() / name), readOnly) << name;
+        EXPECT_EQ(FileText(Data() / name), FileText(fs::path(QRVN_SOURCE_DIR) / "data" / name)) << name;
     }
-    EXPECT_EQ(FileText(fs::path(Prefix()) / QRVN_INSTALL_DATAROOTDIR / "doc/quorvane/SOURCES.md"),
-              FileText(fs::path(QRVN_SOURCE_DIR) / "data/SOURCES.md"));
-    for (const char* command : {"qrvn", "qrvngen"}) {
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Command(command)))) << command;
-        EXPECT_NE(fs::status(Command(command)).permissions() & fs::perms::others_exec, fs::perms::none) << command;
+    EXPECT_TRUE(fs::is_directory(State()));
+    EXPECT_TRUE(fs::is_empty(State()));
+    EXPECT_TRUE(fs::is_directory(fs::path(Prefix()) / "etc/quorvane"));
+    const fs::path doc = fs::path(Prefix()) / QRVN_INSTALL_DATAROOTDIR / "doc/quorvane";
+    for (const char* name : {"README.md", "SOURCES.md", "copyright", "changelog.gz"}) {
+        EXPECT_TRUE(fs::is_regular_file(doc / name)) << name;
     }
+    EXPECT_EQ(FileText(doc / "SOURCES.md"), FileText(fs::path(QRVN_SOURCE_DIR) / "data/SOURCES.md"));
 }
 
 TEST_F(InstalledTreeTest, ManualPagesAreInstalledCompressed) {
@@ -81,8 +99,8 @@ TEST_F(InstalledTreeTest, ManualPagesAreInstalledCompressed) {
     }
 }
 
-TEST_F(InstalledTreeTest, CommandsRunFromAnyFolderAndKeepTheDatabaseInTheProgramFolder) {
-    const fs::path database = Programs() / "QRVN.DBZ";
+TEST_F(InstalledTreeTest, CommandsRunFromAnyFolderAndKeepTheDatabaseInTheStateFolder) {
+    const fs::path database = State() / "QRVN.DBZ";
     const ProcessResult missing = Qrvs({"Athens,", "MI"});
     EXPECT_NE(missing.out.find(database.string() + " can not be located."), std::string::npos) << missing.out;
 
@@ -90,7 +108,7 @@ TEST_F(InstalledTreeTest, CommandsRunFromAnyFolderAndKeepTheDatabaseInTheProgram
     EXPECT_EQ(built.exitCode, 0) << built.err;
     EXPECT_NE(built.out.find("-- End --"), std::string::npos) << built.out;
     EXPECT_TRUE(fs::exists(database));
-    EXPECT_FALSE(fs::exists(Elsewhere() / "QRVN.DBZ"));
+    EXPECT_TRUE(fs::is_empty(Elsewhere()));
 
     ExpectQrvsListing(Qrvs({"Athens,", "MI"}), "ATHENS", "MI");
 }
@@ -106,37 +124,57 @@ TEST_F(InstalledTreeTest, MovedTreeStillWorksThroughLinksFromAnotherFolder) {
 
     const ProcessResult built = RunProcess(links / "qrvngen", {}, Elsewhere(), "YES\n", 2min);
     EXPECT_EQ(built.exitCode, 0) << built.err;
-    EXPECT_TRUE(fs::exists(fs::canonical(links / "qrvs").parent_path() / "QRVN.DBZ"));
+    EXPECT_TRUE(fs::exists(moved / "var/lib/quorvane/QRVN.DBZ"));
     ExpectQrvsListing(RunProcess(links / "qrvs", {"Athens,", "MI"}, Elsewhere()), "ATHENS", "MI");
 }
 
-// In a program folder shared through its group (set-group-id), a database that qrvngen
-// built, or that QRVNGEN built on its own and qrvn then found, is left writable for the
-// group; elsewhere its permissions stay as the store made them.
-TEST_F(InstalledTreeTest, SharedFolderKeepsTheDatabaseWritableForItsGroup) {
+// A state folder shared through its group (set-group-id) gets a database, side files
+// included, that its group may write; a private folder, one that only its owner may
+// write.
+TEST_F(InstalledTreeTest, ASharedStateFolderGetsADatabaseItsGroupMayWrite) {
     for (const bool shared : {true, false}) {
         SCOPED_TRACE(shared ? "set-group-id folder" : "private folder");
-        const fs::path programs = Programs();
-        const fs::perms folderBit = fs::perms::set_gid;
-        fs::permissions(programs, folderBit, shared ? fs::perm_options::add : fs::perm_options::remove);
-        const fs::path database = programs / "QRVN.DBZ";
-
-        fs::remove(database);
+        fs::permissions(State(), fs::perms::set_gid, shared ? fs::perm_options::add : fs::perm_options::remove);
         EXPECT_EQ(Qrvngen("YES").exitCode, 0);
-        EXPECT_EQ(GroupWritable(database), shared);
-
-        fs::remove(database);
-        EXPECT_EQ(RunProcess(programs / "QRVNGEN", {}, programs, "YES\n", 2min).exitCode, 0);
-        // The store itself makes a new file group-writable in a set-group-id folder.
-        EXPECT_EQ(GroupWritable(database), shared);
-        // Without a terminal QRVN ends at once; the command around it still runs.
-        EXPECT_EQ(RunProcess(Command("qrvn"), {}, Elsewhere()).exitCode, 1);
-        EXPECT_EQ(GroupWritable(database), shared);
+        ASSERT_FALSE(fs::is_empty(State()));
+        for (const auto& file : fs::directory_iterator(State())) {
+            EXPECT_EQ((Permissions(file.path()) & fs::perms::group_write) != fs::perms::none, shared) << file.path();
+        }
     }
 }
 
-// The window's build question runs the generator in the program folder. Ctrl+C there
-// ends the generator alone: the command around QRVN stays with it, and QRVN asks again.
+// An installed generator reads the import files of the tree, never those of the folder
+// it runs in, and refuses a line that would store a control character, naming its file
+// and line.
+TEST_F(InstalledTreeTest, GeneratorReadsTheTreesImportFilesAndRefusesAControlCharacter) {
+    for (int number = 1; number <= 5; ++number) {
+        std::ofstream(Elsewhere() / ("QRVN" + std::to_string(number) + ".DAT")) << "not an import file\r\n";
+    }
+    std::string first = "00100|NY|FIRST|631", before = "00101|NY|HOSTILE", after = "CITY|631";
+    for (std::string* part : {&first, &before, &after}) ScrambleImportLine(*part);
+    const fs::path hostile = Data() / "QRVN3.DAT";
+    std::ofstream(hostile, std::ios::binary | std::ios::trunc) << first << "\r\n" << before << '\x9B' << after << "\r\n";
+
+    const ProcessResult refused = Qrvngen("YES");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "qrvngen: " + hostile.string() + ": Control character (code 27) in a field of line 2\n");
+    // The build stopped there: the rows before the line are in, the line's row is not.
+    OpenTable((State() / "QRVN.DBZ").string(), ZipTableName, 1, ZipTableDescriptor());
+    std::string record(ZipRecordLength, ' ');
+    std::vector<std::string> zipCodes;
+    for (MoveFirst(1); !AtEnd(1); MoveNext(1)) {
+        ReadRecord(1, record);
+        zipCodes.push_back(record.substr(0, 5));
+    }
+    CloseAll();
+    ASSERT_FALSE(zipCodes.empty());
+    EXPECT_EQ(zipCodes.back(), "00100");
+    EXPECT_EQ(std::count(zipCodes.begin(), zipCodes.end(), "00101"), 0);
+}
+
+// The window's build question runs the generator, which builds the database in the
+// state folder wherever QRVN runs. Ctrl+C there ends the generator alone: QRVN asks
+// again.
 TEST_F(InstalledTreeTest, QrvnFromAnotherFolderBuildsTheDatabaseThroughItsQuestion) {
     TmuxSession session(Command("qrvn").string(), Elsewhere());
     ASSERT_TRUE(session.WaitFor("Create Data Base File Now?")) << session.ScreenText();
@@ -157,8 +195,8 @@ TEST_F(InstalledTreeTest, QrvnFromAnotherFolderBuildsTheDatabaseThroughItsQuesti
     ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
     EXPECT_EQ(session.ExitStatus(), 0);
 
-    EXPECT_TRUE(fs::exists(Programs() / "QRVN.DBZ"));
-    EXPECT_FALSE(fs::exists(Elsewhere() / "QRVN.DBZ"));
+    EXPECT_TRUE(fs::exists(State() / "QRVN.DBZ"));
+    EXPECT_TRUE(fs::is_empty(Elsewhere()));
 }
 
 }  // namespace

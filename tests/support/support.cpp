@@ -299,4 +299,10 @@ int TmuxSession::ShellPid() {
     return std::atoi(tmux({"display-message", "-p", "-t", name_, "#{pane_pid}"}).c_str());
 }
 
+std::string TmuxSession::Title() {
+    std::string title = tmux({"display-message", "-p", "-t", name_, "#{pane_title}"});
+    if (!title.empty() && title.back() == '\n') title.pop_back();
+    return title;
+}
+
 }  // namespace qrvn::testing

@@ -110,6 +110,8 @@ public:
     // The process id of the shell that runs the command line; its process group holds
     // the command's processes.
     int ShellPid();
+    // The pane's title, as the program may have set it through the terminal.
+    std::string Title();
     // Waits until the terminal's keyboard is (lineInput true) or is not in typed-line
     // mode with echo, as a shell leaves it; false if that does not come within a few
     // seconds.
