@@ -230,6 +230,14 @@ private:
     QrvnDriver driver_;
 };
 
+TEST_F(DebianPackageTest, LintianFindsNothingToSay) {
+    // Root is told it should not run lintian; no other line may come.
+    const ProcessResult checked = RunProcess("/usr/bin/lintian", {"--tag-display-limit", "0", Package().string()}, "/",
+                                             "", 10min);
+    EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.out, "") << checked.err;
+}
+
 TEST_F(DebianPackageTest, LaysOutItsFilesForManyUsers) {
     EXPECT_NE(Field(Package(), "Depends").find("libncursesw6"), std::string::npos) << Field(Package(), "Depends");
     EXPECT_NE(Field(Package(), "Recommends").find("cups-client"), std::string::npos);
