@@ -14,7 +14,7 @@ namespace qrvn {
 namespace {
 
 constexpr int kApplicationId = 0x5152564E;
-constexpr int kFormatVersion = 3;
+constexpr int kFormatVersion = 4;
 constexpr int kPageSize = 16384;
 // The header's file format versions (read and write): 2 means write-ahead-log mode.
 constexpr std::size_t kWriteVersionAt = 18;

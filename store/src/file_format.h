@@ -1,8 +1,9 @@
 #pragma once
 // What makes an SQLite file a store file: the application id "QRVN" in its header, the
-// format version in the header's user version (3: indexes on joined order keys,
-// catalog.h), kPageChecksumBytes reserved at the end of every page for its checksum
-// (page_checksums.h), and write-ahead-log mode.
+// format version in the header's user version (4: indexes on joined order keys,
+// catalog.h, whose small Latin-1 letters rank with their capitals), kPageChecksumBytes
+// reserved at the end of every page for its checksum (page_checksums.h), and
+// write-ahead-log mode.
 
 #include <string>
 

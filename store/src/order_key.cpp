@@ -33,7 +33,7 @@ std::array<CharacterKey, 256> BuildCharacterKeys() {
     for (int code = 91; code <= 96; ++code) keys[code] = escaped(kEscape, second++);
     for (int code = 123; code <= 127; ++code) keys[code] = escaped(kEscape, second++);
     for (int letter = 'A'; letter <= 'Z'; ++letter) keys[letter] = keys[letter - 'A' + 'a'] = single(letter);
-    for (int code = 128; code <= 255; ++code) keys[code] = single(code - 37);
+    for (int code = 128; code <= 255; ++code) keys[code] = single(FoldedLatin1Code(code) - 37);
     return keys;
 }
 

@@ -27,7 +27,8 @@
 //   codes 91-96 .................. 0x40 0x02 to 0x40 0x07
 //   codes 123-127 ................ 0x40 0x08 to 0x40 0x0C
 //   letters A-Z and a-z .......... the capital's code, 65-90
-//   codes 128-255 ................ the code less 37, 91-218
+//   codes 128-255 ................ the code less 37, 91-218, a small letter of
+//                                  0xE0-0xFE (not 0xF7) as its capital 0x20 below
 // No character's bytes begin another's, and the bytes of characters rank as the
 // characters do, so keys compare as the texts do. The key of a text made of capitals
 // and of codes 2 to 63 (digits, the blank, most punctuation) is the text itself.

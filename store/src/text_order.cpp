@@ -10,7 +10,8 @@ namespace qrvn {
 namespace {
 
 // Ranks, lowest first: codes 0-64, then 91-96, then 123-127, then the letters (a small
-// letter with its capital), then 128-255 in code order.
+// letter with its capital), then 128-255 in code order, each small letter from 0xE0 on
+// with its capital (FoldedLatin1Code).
 std::array<std::uint8_t, 256> BuildRanks() {
     std::array<std::uint8_t, 256> ranks{};
     int next = 0;
@@ -25,7 +26,9 @@ std::array<std::uint8_t, 256> BuildRanks() {
         ranks[letter - 'A' + 'a'] = static_cast<std::uint8_t>(next);
         ++next;
     }
-    rankRange(128, 255);
+    for (int code = 128; code <= 255; ++code) {
+        ranks[code] = FoldedLatin1Code(code) == code ? static_cast<std::uint8_t>(next++) : ranks[FoldedLatin1Code(code)];
+    }
     return ranks;
 }
 

@@ -27,7 +27,7 @@ protected:
     QrvsTextEdge() {
         CopyProgram("QRVS", dir.Path());
         MakeZipDatabase(dir / "QRVN.DBZ", {"49001|MI|EVIL\x1b]0;owned\x07|269", "49002|MI|EVIL\x9b" "2J\x7f|269",
-                                           "81212|CO|CA\xd1ON CITY|719"});
+                                           "81212|CO|CA\xd1ON CITY|719", "81215|CO|Ca\xf1on City|719"});
     }
     ProcessResult Qrvs(const std::string& search) { return RunProcess(dir / "QRVS", {search}, dir.Path()); }
 
@@ -66,6 +66,37 @@ TEST_F(QrvsTextEdge, Latin1LettersAreTypedAndShownInTheLocalesCharacters) {
         const ProcessResult result = Qrvs("ca\xf1on city, co");
         EXPECT_NE(result.out.find("\nCA\xd1ON CITY, CO\n"), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("CO  CA\xd1ON CITY                   81212"), std::string::npos) << result.out;
+    }
+}
+
+// A city stored in small accented letters is found by its capitals, and one stored in
+// capitals by its small letters: both rows come, in zip code order, whichever case the
+// search text has.
+TEST_F(QrvsTextEdge, AccentedLettersMatchWhateverTheirCase) {
+    struct Case {
+        const char* locale;
+        std::string search;
+        std::string capitals;  // 81212's city as written
+        std::string small;     // 81215's city as written
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "CA\xc3\x91ON CITY, CO", "CA\xc3\x91ON CITY", "Ca\xc3\xb1on City"},
+        {"C.UTF-8", "Ca\xc3\xb1on City, CO", "CA\xc3\x91ON CITY", "Ca\xc3\xb1on City"},
+        {"C.UTF-8", "ca\xc3\xb1on, co", "CA\xc3\x91ON CITY", "Ca\xc3\xb1on City"},
+        {"C", "CA\xd1ON CITY, CO", "CA\xd1ON CITY", "Ca\xf1on City"},
+        {"C", "Ca\xf1on City, CO", "CA\xd1ON CITY", "Ca\xf1on City"},
+    };
+    for (const Case& c : cases) {
+        const ProgramLocale set(c.locale);
+        const ProcessResult result = Qrvs(c.search);
+        const std::string shown = std::string(c.locale) + " " + c.search + "\n" + result.out;
+        EXPECT_EQ(result.exitCode, 0) << shown;
+        const std::size_t first = result.out.find("CO  " + c.capitals + std::string(19, ' ') + "81212      719");
+        const std::size_t second = result.out.find("CO  " + c.small + std::string(19, ' ') + "81215      719");
+        ASSERT_NE(first, std::string::npos) << shown;
+        ASSERT_NE(second, std::string::npos) << shown;
+        EXPECT_LT(first, second) << shown;
+        EXPECT_NE(result.out.find("No More Matches Found"), std::string::npos) << shown;
     }
 }
 

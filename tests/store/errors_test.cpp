@@ -138,13 +138,15 @@ void MakeForeignDatabase(const fs::path& file) {
     sqlite3_close(db);
 }
 
-// A file as the store wrote it before its indexes held order keys: its header's user
-// version is 0 (the store has sealed its pages, so only the format is wrong).
-void MakeEarlierFormat(const fs::path& file) {
+// A file as the store wrote it in an earlier format, its header's user version telling
+// which (the store has sealed its pages, so only the format is wrong): 0 before its
+// indexes held order keys, 3 before the small Latin-1 letters ranked with their capitals.
+void MakeEarlierFormat(const fs::path& file, int version) {
     MakeZipDatabase(file, ManyRows(10));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version=0", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string pragma = "PRAGMA user_version=" + std::to_string(version);
+    EXPECT_EQ(sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 }
 
@@ -154,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"Empty", [](const fs::path& file) { WriteFile(file, ""); }},
         DamageCase{"Garbage", [](const fs::path& file) { WriteFile(file, std::string(10000, '\x5a')); }},
         DamageCase{"TextFile", [](const fs::path& file) { WriteFile(file, "00501|NY|HOLTSVILLE|631\r\n"); }},
-        DamageCase{"ForeignSqlite", MakeForeignDatabase}, DamageCase{"EarlierFormat", MakeEarlierFormat},
+        DamageCase{"ForeignSqlite", MakeForeignDatabase},
+        DamageCase{"FormatWithoutOrderKeys", [](const fs::path& file) { MakeEarlierFormat(file, 0); }},
+        DamageCase{"FormatWithoutLatin1Capitals", [](const fs::path& file) { MakeEarlierFormat(file, 3); }},
         DamageCase{"Truncated",
                    [](const fs::path& file) {
                        MakeZipDatabase(file, ManyRows(3000));

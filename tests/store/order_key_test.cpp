@@ -1,7 +1,7 @@
 // Order keys compared as bytes give exactly the text order of TextCompare, alone and
 // joined for several columns, and the indexes built on them list and seek in that
 // order, also at the edges of the order: characters below the blank, trailing blanks,
-// the empty text, codes 91-96, 123-127 and 128-255.
+// the empty text, codes 91-96, 123-127 and 128-255, the Latin-1 letters of both cases.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,10 @@ std::vector<std::string> EdgeTexts() {
     std::vector<std::string> texts = {"",       " ",     "   ",   std::string(1, '\0'), "\x01", "\x1f", "\x1f ",
                                       " \x01",  "\x01 x", "!",    "0",  "9",    ":",    "?",   "@",   "@@",
                                       "A",      "a",     "AB",    "ab ", "Ab\x01", "A B", "A@", "A[", "A\x80",
-                                      "A\x7f",  "Z",     "z",     "zz",  "\x80", "\xa0", "\xc9", "\xff", "\xff\x01"};
+                                      "A\x7f",  "Z",     "z",     "zz",  "\x80", "\xa0", "\xc9", "\xff", "\xff\x01",
+                                      // Latin-1 letters with their other case, and the codes among them that have none
+                                      "\xc0",   "\xe0",  "\xde",  "\xfe", "\xd7", "\xf7", "\xdf", "\xe0\xd7", "\xc0\xf7",
+                                      "Ca\xf1on City", "CA\xd1ON CITY", "CA\xd1ON CITY ", "Ca\xf1\xf3n"};
     for (int code = 91; code <= 96; ++code) texts.push_back(std::string(1, static_cast<char>(code)));
     for (int code = 123; code <= 127; ++code) texts.push_back(std::string(1, static_cast<char>(code)) + "A");
     return texts;

@@ -234,8 +234,10 @@ void SetBookmark(TableHandle handle, const Bookmark& bookmark);
 // -1, 0 or +1 as a sorts before, equal to or after b in the text order: trailing blanks
 // dropped; an empty text first; a text before every longer text that begins with it;
 // characters rank codes 0-64, then 91-96, then 123-127, then the letters A-Z with each
-// small letter ranking with its capital, then codes 128-255 in code order. Only the
-// first 255 characters of each take part.
+// small letter ranking with its capital, then codes 128-255 in code order, each small
+// Latin-1 letter of 0xE0-0xFE ranking with its capital 0x20 below (the division sign
+// 0xF7 is no letter; 0xDF and 0xFF, which have no capital, rank as themselves). Only
+// the first 255 characters of each take part.
 int TextCompare(std::string_view a, std::string_view b);
 
 }  // namespace qrvn
