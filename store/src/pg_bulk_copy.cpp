@@ -41,17 +41,19 @@ BulkCopy::BulkCopy(Connection& connection, const TableShape& table)
       table_(table),
       copy_("COPY " + connection.Qualified(table.name) + " (" + connection.Quoted(RowIdColumn) + ", " +
             QuotedList(connection, table.columnNames) + ", " + QuotedList(connection, table.keyNames) +
-            ") FROM STDIN (FORMAT binary)") {}
+            ") FROM STDIN (FORMAT binary)"),
+      lockAndBegin_("BEGIN; SET LOCAL synchronous_commit TO off; LOCK TABLE " + connection.Qualified(table.name) +
+                    " IN SHARE ROW EXCLUSIVE MODE") {}
 
 BulkCopy::~BulkCopy() { connection_.GroupEnded(*this); }
 
 std::int64_t BulkCopy::Insert(const std::vector<std::string>& values) {
     if (state_ == State::Full) Commit(false);
     if (state_ == State::None) BeginGroup();
-    const std::int64_t rowid = ids_[used_++];
+    const std::int64_t rowid = nextId_++;
     AppendRow(rowid, values);
     if (buffer_.size() >= kSendBytes) Send();
-    if (used_ == ids_.size()) EndCopy();
+    if (nextId_ == endId_) EndCopy();
     return rowid;
 }
 
@@ -63,14 +65,15 @@ void BulkCopy::BeginGroup() {
         sequence_ = sequence.Bytes(0, 0);
     }
     connection_.OpenGroup(*this);
-    connection_.Execute("BEGIN; SET LOCAL synchronous_commit TO off");
+    // Until the group commits no other session inserts (each would take a row id of its
+    // own from the sequence): so the group takes its row ids at once, as a block.
+    connection_.Execute(lockAndBegin_.c_str());
     state_ = State::Copying;
-    const Result ids = connection_.Run(
-        "SELECT pg_catalog.nextval($1::pg_catalog.regclass) FROM pg_catalog.generate_series(1, $2::pg_catalog.int8)",
+    const Result last = connection_.Run(
+        "SELECT pg_catalog.setval($1::pg_catalog.regclass, pg_catalog.nextval($1::pg_catalog.regclass) + $2 - 1)",
         Params().Text(sequence_).Number(static_cast<std::int64_t>(kGroupRows)), Results::Binary);
-    ids_.resize(static_cast<std::size_t>(ids.Rows()));
-    for (int i = 0; i < ids.Rows(); ++i) ids_[static_cast<std::size_t>(i)] = ids.Number(i, 0);
-    used_ = 0;
+    endId_ = last.Number(0, 0) + 1;
+    nextId_ = endId_ - static_cast<std::int64_t>(kGroupRows);
     connection_.Check(PQexec(connection_.Raw(), copy_.c_str()));
     buffer_.assign(kCopyHeader, kCopyHeaderLength);
 }
@@ -116,7 +119,6 @@ void BulkCopy::Finish() {
 void BulkCopy::Abandon() {
     state_ = State::None;
     buffer_.clear();
-    ids_.clear();
 }
 
 void BulkCopy::Fail() {

@@ -2,16 +2,17 @@
 // Bulk inserts into one table on the server (BeginBulkInsert): rows sent by COPY in its
 // binary form, kGroupRows rows to a group.
 //
-// Each group is one transaction: BEGIN, the group's row ids taken from the table's
-// identity sequence at once, then COPY of its rows. A group that is full is committed
+// Each group is one transaction: BEGIN, a lock that keeps other sessions' inserts out
+// until the group commits (they wait, as for any brief lock), the group's row ids taken
+// from the table's identity sequence as one block, then COPY of its rows. A group that is full is committed
 // when the next row comes, without waiting for the server's sync (synchronous_commit
 // off); a group ended any other way (Finish: a close, or any other operation on the
 // connection) is committed and synced, which puts every earlier group on disk as well.
 // So a program killed during a build loses at most the rows of its open group, and a
 // server that crashes during a build may lose the groups committed in its last moments
 // (at most three times its wal_writer_delay), never part of a group and never a row
-// once Finish has returned. Taking the row ids needs the right to use the sequence,
-// which the table's owner has.
+// once Finish has returned. The lock and the row ids need the rights to update the
+// table and its sequence, which the table's owner has.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,11 +53,12 @@ private:
 
     Connection& connection_;
     const TableShape& table_;
-    std::string copy_;      // the COPY statement
-    std::string sequence_;  // the identity sequence of the row ids, once known
+    std::string copy_;          // the COPY statement
+    std::string lockAndBegin_;  // the statements that begin a group
+    std::string sequence_;      // the identity sequence of the row ids, once known
     State state_ = State::None;
-    std::vector<std::int64_t> ids_;
-    std::size_t used_ = 0;
+    std::int64_t nextId_ = 0;  // the open group's row ids: the next, and the one past its last
+    std::int64_t endId_ = 0;
     std::string buffer_;
 };
 

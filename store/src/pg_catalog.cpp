@@ -109,7 +109,7 @@ void CreateTable(Connection& connection, const std::string& tableName, const Tab
         create += ", " + connection.Quoted(KeyColumnName(column.name)) + " bytea NOT NULL DEFAULT ''";
     }
     const std::string sql = create + ")" + comments;
-    connection.WithShortLockWaits([&] { connection.Execute(sql.c_str()); });
+    connection.WithShortLockWaits(sql);
 }
 
 std::optional<IndexShape> FindIndex(Connection& connection, const TableShape& table, const std::string& indexName) {
@@ -150,12 +150,12 @@ void CreateTableIndex(Connection& connection, const TableShape& table, const std
                             connection.Quoted(stored) + " ON " + connection.Qualified(table.name) + " (" +
                             QuotedList(connection, keys) + (unique ? "" : ", " + connection.Quoted(RowIdColumn)) +
                             ")";
-    connection.WithShortLockWaits([&] { connection.Execute(sql.c_str()); });
+    connection.WithShortLockWaits(sql);
 }
 
 void DropIndex(Connection& connection, const IndexShape& index) {
     const std::string sql = "DROP INDEX " + connection.Qualified(index.storedName);
-    connection.WithShortLockWaits([&] { connection.Execute(sql.c_str()); });
+    connection.WithShortLockWaits(sql);
 }
 
 bool HasStoreTables(Connection& connection) { return !StoreTables(connection).empty(); }

@@ -89,9 +89,13 @@ Connection::~Connection() {
 
 std::shared_ptr<Connection> Connection::For(const std::string& setting) {
     Registered& registered = Registry()[setting];
+    const auto ours = [](const std::shared_ptr<Connection>& connection) {
+        return connection && connection->ownerProcess_ == ::getpid();
+    };
     // A spare is live too; handing it out lets it close with the tables that take it.
-    if (registered.spare) return std::move(registered.spare);
-    if (std::shared_ptr<Connection> live = registered.live.lock()) return live;
+    if (ours(registered.spare)) return std::move(registered.spare);
+    registered.spare.reset();
+    if (std::shared_ptr<Connection> live = registered.live.lock(); ours(live)) return live;
     std::shared_ptr<Connection> connection = Connect(setting);
     registered.live = connection;
     return connection;
@@ -100,6 +104,24 @@ std::shared_ptr<Connection> Connection::For(const std::string& setting) {
 void Connection::KeepSpare(const std::string& setting, std::shared_ptr<Connection> connection) {
     Registered& registered = Registry()[setting];
     if (!connection->inUse_) registered.spare = std::move(connection);
+}
+
+void Connection::Release(const std::string& setting, std::shared_ptr<Connection> connection) noexcept {
+    if (connection.use_count() != 1 || connection->ownerProcess_ != ::getpid()) return;
+    try {
+        connection->EndTransaction();
+        if (connection->inUse_) {
+            connection->Run("SELECT pg_catalog.pg_advisory_unlock_shared($1)", Params().Number(connection->InUseKey()));
+            connection->inUse_ = false;
+        }
+        connection->holdSnapshot_ = false;
+        // A group never finished leaves its transaction open: such a connection goes, and
+        // the server rolls the group back.
+        if (PQtransactionStatus(connection->connection_) != PQTRANS_IDLE) return;
+        Registry()[setting].spare = std::move(connection);
+    } catch (...) {
+        // Not kept: the next open makes a new connection.
+    }
 }
 
 bool Connection::HasOpenTables(const std::string& setting) {
@@ -150,6 +172,11 @@ Result Connection::Run(std::string_view sql, const Params& params, Results resul
 }
 
 void Connection::Execute(const char* sql) { Check(PQexec(connection_, sql)); }
+
+void Connection::WithShortLockWaits(const std::string& sql) {
+    const std::string transaction = std::string(kShortLockWaits) + "; " + sql + "; COMMIT";
+    RetriedWhileLocked([&] { Execute(transaction.c_str()); });
+}
 
 std::string Connection::NextStatementName() { return "qrvn" + std::to_string(++statements_); }
 

@@ -30,6 +30,9 @@
 // key (InUseKey); DeleteDatabase takes that lock exclusively, so it is refused while any
 // program has a table of the schema open.
 //
+// A connection belongs to the process that made it: a child process (fork) never uses
+// or ends one it inherited, it makes its own.
+//
 // Failures: the server's errors give the store's messages as pg_error.h lists them; a
 // connection that cannot be made or is lost gives "Bad file name or number". After a
 // failure inside a transaction the transaction is rolled back, so the next operation
@@ -56,6 +59,11 @@ public:
     // Keeps connection for the next For(setting) of this program, which then needs no new
     // connection.
     static void KeepSpare(const std::string& setting, std::shared_ptr<Connection> connection);
+    // Takes connection back from a table that closes: when no other table holds it, it
+    // gives up its in-use lock and its snapshot and is kept as the spare, so that opening
+    // again (the reindex reopens its table, the generator reopens to build the indexes)
+    // needs no new connection. A connection that fails meanwhile is dropped.
+    static void Release(const std::string& setting, std::shared_ptr<Connection> connection) noexcept;
     // Whether this program has a table open on a connection for setting.
     static bool HasOpenTables(const std::string& setting);
 
@@ -94,9 +102,11 @@ public:
     // Runs body, statements that take a strong lock on a table (DDL), in a transaction of
     // its own whose lock waits give up after 100 ms, tried again until 30 seconds have
     // passed: a statement waiting for a strong lock holds up every later statement on
-    // its table, so it must never wait long at a time.
+    // its table, so it must never wait long at a time. The second form sends the
+    // transaction with its statements (sql) in one message.
     template <typename Body>
     void WithShortLockWaits(Body body);
+    void WithShortLockWaits(const std::string& sql);
     void HoldSnapshot() { holdSnapshot_ = true; }
     std::uint64_t Generation() const { return generation_; }
     bool HoldsSnapshot() const { return holdSnapshot_; }
@@ -119,6 +129,12 @@ private:
     Connection(PGconn* connection, std::uint32_t schemaOid, std::string schema);
     // Rolls back the transaction the server has open, if any.
     void RollBack();
+    // Runs attempt (which throws StoreError on a failure) until it succeeds, fails other
+    // than for a lock not granted in time, or 30 seconds have passed.
+    template <typename Attempt>
+    void RetriedWhileLocked(Attempt attempt);
+
+    static constexpr const char* kShortLockWaits = "BEGIN; SET LOCAL lock_timeout = '100ms'";
     static std::shared_ptr<Connection> Connect(const std::string& setting);
 
     PGconn* connection_;
@@ -134,8 +150,8 @@ private:
     std::string lastFailure_;  // the SQLSTATE of the last failure
 };
 
-template <typename Body>
-void Connection::WithShortLockWaits(Body body) {
+template <typename Attempt>
+void Connection::RetriedWhileLocked(Attempt attempt) {
     constexpr const char* kLockNotAvailable = "55P03";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
@@ -143,15 +159,22 @@ void Connection::WithShortLockWaits(Body body) {
         ++generation_;
         lastFailure_.clear();
         try {
-            Execute("BEGIN; SET LOCAL lock_timeout = '100ms'");
-            body();
-            Execute("COMMIT");
+            attempt();
             return;
         } catch (const StoreError&) {
             RollBack();
             if (lastFailure_ != kLockNotAvailable || std::chrono::steady_clock::now() >= until) throw;
         }
     }
+}
+
+template <typename Body>
+void Connection::WithShortLockWaits(Body body) {
+    RetriedWhileLocked([&] {
+        Execute(kShortLockWaits);
+        body();
+        Execute("COMMIT");
+    });
 }
 
 }  // namespace qrvn::pg

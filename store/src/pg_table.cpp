@@ -1,5 +1,6 @@
 #include "pg_table.h"
 
+#include <exception>
 #include <optional>
 #include <string_view>
 
@@ -21,11 +22,18 @@ namespace {
 // A table on the server: its connection, its shape, its records.
 class ServerStorage : public TableStorage {
 public:
-    ServerStorage(std::shared_ptr<pg::Connection> connection, TableShape shape)
-        : connection_(std::move(connection)),
+    ServerStorage(std::string setting, std::shared_ptr<pg::Connection> connection, TableShape shape)
+        : setting_(std::move(setting)),
+          connection_(std::move(connection)),
           shape_(std::move(shape)),
           records_(*connection_, shape_),
           rows_(*connection_, shape_) {}
+    ~ServerStorage() override {
+        bulk_.reset();
+        pg::Connection::Release(setting_, std::move(connection_));
+    }
+    ServerStorage(const ServerStorage&) = delete;
+    ServerStorage& operator=(const ServerStorage&) = delete;
 
     const TableShape& Shape() const override { return shape_; }
     RowSource& Rows() override { return rows_; }
@@ -61,6 +69,7 @@ public:
     }
 
 private:
+    std::string setting_;
     std::shared_ptr<pg::Connection> connection_;
     TableShape shape_;
     pg::Records records_;
@@ -90,7 +99,7 @@ std::unique_ptr<OpenedTable> OpenServerTable(const std::string& setting, const s
     std::shared_ptr<pg::Connection> connection = pg::Connection::For(setting);
     connection->MarkInUse();
     TableShape shape = ShapeOfTable(*connection, tableName, layout);
-    return std::make_unique<IndexedTable>(std::make_unique<ServerStorage>(std::move(connection), std::move(shape)));
+    return std::make_unique<IndexedTable>(std::make_unique<ServerStorage>(setting, std::move(connection), std::move(shape)));
 }
 
 bool ServerDatabaseExists(const std::string& setting) {
@@ -100,7 +109,7 @@ bool ServerDatabaseExists(const std::string& setting) {
         const bool exists = pg::HasStoreTables(*connection);
         pg::Connection::KeepSpare(setting, std::move(connection));
         return exists;
-    } catch (const StoreError&) {
+    } catch (const std::exception&) {
         // The open that follows reports why the server cannot be used.
         return true;
     }
