@@ -76,10 +76,10 @@ int FreePort() {
 
 fs::path DataFolder(const ClusterAddress& address) { return address.folder / "data"; }
 
-void StartServer(const ClusterAddress& address) {
-    // fsync off: the tests stop servers and kill clients, never the machine.
-    const std::string options = "-p " + std::to_string(address.port) + " -k " + address.folder.string() +
-                                " -c listen_addresses=127.0.0.1 -c fsync=off";
+void StartServer(const ClusterAddress& address, ClusterUse use) {
+    std::string options = "-p " + std::to_string(address.port) + " -k " + address.folder.string() +
+                          " -c listen_addresses=127.0.0.1";
+    if (use == ClusterUse::Tests) options += " -c fsync=off";
     RunServerProgram("pg_ctl",
                      {"-D", DataFolder(address).string(), "-l", (address.folder / "server.log").string(), "-w", "-t",
                       std::to_string(kServerTimeout.count()), "-o", options, "start"},
@@ -125,7 +125,7 @@ std::optional<std::string> ClusterUnavailable() {
     return std::nullopt;
 }
 
-TestCluster::TestCluster() {
+TestCluster::TestCluster(ClusterUse use) : use_(use) {
     if (const auto reason = ClusterUnavailable()) throw std::runtime_error(*reason);
     std::string pattern = (fs::temp_directory_path() / "qrvn-pg-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for the cluster");
@@ -143,7 +143,7 @@ TestCluster::TestCluster() {
                          {"-D", DataFolder(address_).string(), "-U", ClusterSuperuser, "-A", "trust", "-E", "UTF8",
                           "--no-locale", "--no-sync"},
                          address_.folder);
-        StartServer(address_);
+        StartServer(address_, use_);
     } catch (...) {
         std::error_code ignored;
         fs::remove_all(address_.folder, ignored);
@@ -159,7 +159,7 @@ void TestCluster::Stop() {
     RunServerProgram("pg_ctl", {"-D", DataFolder(address_).string(), "-m", "fast", "-w", "stop"}, address_.folder);
 }
 
-void TestCluster::Start() { StartServer(address_); }
+void TestCluster::Start() { StartServer(address_, use_); }
 
 void StopCluster(const ClusterAddress& address) {
     try {

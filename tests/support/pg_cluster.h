@@ -41,11 +41,16 @@ std::string RunSql(const ClusterAddress& cluster, const std::string& sql);
 // Why no test cluster can be made on this machine; nothing when one can.
 std::optional<std::string> ClusterUnavailable();
 
+// What a cluster serves: tests, whose server does not sync to disk (the tests stop
+// servers and kill clients, never the machine), or benchmarks, whose server keeps its
+// own settings (fsync and synchronous commit on).
+enum class ClusterUse { Tests, Benchmarks };
+
 class TestCluster {
 public:
     // Makes and starts a new cluster; throws std::runtime_error with the reason when it
     // cannot.
-    TestCluster();
+    explicit TestCluster(ClusterUse use = ClusterUse::Tests);
     // Stops the server, unless released, and removes its folder.
     ~TestCluster();
     TestCluster(const TestCluster&) = delete;
@@ -61,6 +66,7 @@ public:
 
 private:
     ClusterAddress address_;
+    ClusterUse use_;
     bool released_ = false;
 };
 
