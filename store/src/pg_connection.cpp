@@ -92,8 +92,10 @@ std::shared_ptr<Connection> Connection::For(const std::string& setting) {
     const auto ours = [](const std::shared_ptr<Connection>& connection) {
         return connection && connection->ownerProcess_ == ::getpid();
     };
-    // A spare is live too; handing it out lets it close with the tables that take it.
-    if (ours(registered.spare)) return std::move(registered.spare);
+    // A spare is live too; handing it out lets it close with the tables that take it. It
+    // has waited idle, and the server may have ended its session meanwhile (restarted,
+    // timed out): it is asked first, with an empty statement, and goes if it cannot answer.
+    if (ours(registered.spare) && registered.spare->Answers()) return std::move(registered.spare);
     registered.spare.reset();
     if (std::shared_ptr<Connection> live = registered.live.lock(); ours(live)) return live;
     std::shared_ptr<Connection> connection = Connect(setting);
@@ -122,6 +124,13 @@ void Connection::Release(const std::string& setting, std::shared_ptr<Connection>
     } catch (...) {
         // Not kept: the next open makes a new connection.
     }
+}
+
+bool Connection::Answers() const {
+    PGresult* answer = PQexec(connection_, "");
+    const bool answered = PQresultStatus(answer) == PGRES_EMPTY_QUERY;
+    PQclear(answer);
+    return answered;
 }
 
 bool Connection::HasOpenTables(const std::string& setting) {

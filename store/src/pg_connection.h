@@ -129,6 +129,8 @@ private:
     Connection(PGconn* connection, std::uint32_t schemaOid, std::string schema);
     // Rolls back the transaction the server has open, if any.
     void RollBack();
+    // Whether the server answers on this connection.
+    bool Answers() const;
     // Runs attempt (which throws StoreError on a failure) until it succeeds, fails other
     // than for a lock not granted in time, or 30 seconds have passed.
     template <typename Attempt>

@@ -60,7 +60,7 @@ TEST_F(ServerFailures, ALostConnectionGivesBadFileNameOrNumberAndKeepsWhatWasAck
     Open();
     SetIndex(kHandle, "ZIP");
     InsertRecord(kHandle, RecordOf("2|NY|ACKNOWLEDGED|1").Bytes());
-    ASSERT_EQ(Admin("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = '" +
+    ASSERT_EQ(Admin("SELECT count(pg_terminate_backend(pid, 20000)) FROM pg_stat_activity WHERE application_name = '" +
                     name + "'"),
               "1");
     const std::string record = RecordOf("3|NY|LOST|1").Bytes();
@@ -76,6 +76,17 @@ TEST_F(ServerFailures, ALostConnectionGivesBadFileNameOrNumberAndKeepsWhatWasAck
 void Reopen() {
     CloseAll();
     OpenTable(DatabaseFileName, ZipTableName, ServerTest::kHandle, ZipTableDescriptor());
+}
+
+TEST_F(ServerFailures, ASessionTheServerEndedBetweenTwoOpensIsReplaced) {
+    MakeTable({"1|NY|A|1"});
+    const std::string name = "idle_" + Schema().Name();
+    UseSetting(Schema().Setting() + " application_name=" + name);
+    Open();
+    CloseAll();  // the connection stays for the next open
+    Admin("SELECT pg_terminate_backend(pid, 20000) FROM pg_stat_activity WHERE application_name = '" + name + "'");
+    Open();
+    EXPECT_EQ(RecordCount(kHandle), 1u);
 }
 
 struct DamageCase {
