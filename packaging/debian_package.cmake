@@ -21,8 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
-# groupadd for the maintainer scripts; the libraries come from dpkg-shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS passwd)
+# groupadd for the maintainer scripts; the libraries come from dpkg-shlibdeps, but for
+# libpq, which the programs load only when given a database server (store/CMakeLists.txt).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "passwd, libpq5")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS cups-client)
 
 # The maintainer scripts take these places (as install_layout.cmake lays them out for
