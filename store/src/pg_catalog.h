@@ -12,6 +12,9 @@
 // every insert and update; the server compares bytea byte by byte, shorter first,
 // which is the text order. (No collation of the server gives that order: each folds
 // letter case into equality or ranks characters otherwise, or keeps trailing blanks.)
+// The table's comment names the encoding of its order keys ("qrvn order keys " and a
+// digest of the keys of every character): a table without it, or whose keys an earlier
+// encoding wrote, gives "Database needs repair", and QRVNGEN builds it again.
 // An index of table T named N is the index "T:N" over the key columns of N's columns
 // and then "row:id" (a unique index: the key columns alone).
 //
