@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "store/store.h"
@@ -56,14 +57,20 @@ std::string Unwrapped(QrvnDriver& window) {
     return screen;
 }
 
-// Waits until the window's screen shows text; false after 20 seconds.
-bool Shows(QrvnDriver& window, const std::string& text) {
+// Waits until done() holds; false after 20 seconds.
+template <typename Condition>
+bool Eventually(Condition done) {
     const auto until = std::chrono::steady_clock::now() + 20s;
-    while (Unwrapped(window).find(text) == std::string::npos) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(100ms);
     }
     return true;
+}
+
+// Waits until the window's screen shows text.
+bool Shows(QrvnDriver& window, const std::string& text) {
+    return Eventually([&] { return Unwrapped(window).find(text) != std::string::npos; });
 }
 
 // The QRVS searches compared: found rows, a prefix, a multi-page listing to the end of
@@ -199,10 +206,21 @@ TEST_F(ServerPrograms, ARoleThatMayNotReadGetsQrvsMessageAndOneThatMayNotWriteSe
     QrvnDriver window(folder.Path(), CopyProgram("QRVN", folder.Path()));
     ASSERT_TRUE(window.Started()) << window.Screen();
     ASSERT_TRUE(window.ClearAndType({"REFUSED", "MI", "91003", "269"})) << window.Screen();
-    window.Add();
-    // As with a file it may not write: the store's message for a refused write.
-    EXPECT_TRUE(Shows(window, StoreMessage::BadFileMode)) << window.Screen();
+    // As with a file it may not write: the store's message for each refused write, and
+    // once it is closed the window as it was, ready for the next command.
+    for (const auto& [name, command] : {std::pair<const char*, void (QrvnDriver::*)()>{"Add", &QrvnDriver::Add},
+                                        {"Update", &QrvnDriver::Update},
+                                        {"Delete", &QrvnDriver::Delete}}) {
+        SCOPED_TRACE(name);
+        const std::string before = window.Screen();
+        (window.*command)();
+        ASSERT_TRUE(Shows(window, StoreMessage::BadFileMode)) << window.Screen();
+        window.CloseBox();
+        EXPECT_TRUE(Eventually([&] { return window.Screen() == before; })) << window.Screen() << "\nwas\n" << before;
+    }
+    EXPECT_EQ(window.ShownCount(), static_cast<long>(StartRows.size())) << window.Screen();
     EXPECT_EQ(Admin("SELECT count(*) FROM {t}"), std::to_string(StartRows.size()));
+    EXPECT_EQ(Admin("SELECT count(*) FROM {t} WHERE \"City\" = 'REFUSED'"), "0");
 }
 
 }  // namespace
