@@ -141,7 +141,8 @@ TEST_F(DiskFull, DuringEditsTheWindowEndsWithDiskFullKeepingEveryEditItShowedDon
 }
 
 TEST_F(DiskFull, QrvsSearchesOnAFullDisk) {
-    SmallDisk disk(8 << 20);
+    // Room for the program (a sanitizer's build is large) and 8 MiB beside it.
+    SmallDisk disk(std::filesystem::file_size(ProgramDir() / "QRVS") + (8 << 20));
     ASSERT_EQ(disk.Failure(), "");
     CopyProgram("QRVS", disk.Path());  // it looks for the database beside itself
     MakeZipDatabase(disk / DatabaseFileName, StartRows);

@@ -20,6 +20,13 @@
 
 #include "term/text_screen.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// The address sanitizer takes SIGSEGV, SIGBUS and SIGFPE for itself, and the keyboard
+// mode leaves a handler it finds alone: the sanitizer's tree would test the sanitizer's
+// reports, not the mode being put back by the program's own handlers.
+extern "C" const char* __asan_default_options() { return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0"; }
+#endif
+
 namespace {
 
 void Ready(qrvn::term::TextScreen& screen) {
