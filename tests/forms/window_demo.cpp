@@ -24,6 +24,14 @@
 #include "forms/run_window.h"
 #include "window/frm_main.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// Under TERM=linux the curses library loads the console mouse client at run time and
+// unloads it again; the client keeps a few bytes to the end, not a leak of ours. Its frames
+// are found only by the slow unwinder, once the library is gone.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:mousemask_sp\n"; }
+#endif
+
 namespace {
 
 void RunPromptingShell() {
