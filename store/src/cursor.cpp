@@ -86,7 +86,8 @@ void Cursor::Seek(const std::vector<std::string>& keys) {
         const std::size_t width = table_.widths[index_.keyColumns[i]];
         orderKeys.push_back(OrderKey(std::string_view(keys[i]).substr(0, width)));
     }
-    Take(queries_->AtOrAfter(orderKeys, rows_), 1, true, Position::AfterLast);
+    const std::size_t limit = source_.SeekReadAhead();
+    Take(queries_->AtOrAfter(orderKeys, rows_), limit, true, Position::AfterLast);
 }
 
 std::optional<std::int64_t> Cursor::CurrentRow() const {

@@ -4,9 +4,10 @@
 //
 // The position is the current record's key values and row id, never an open query of
 // the database: each query (ordered_rows.h) starts from the held position. A move that
-// has to query fetches the next RowSource::ReadAhead() records in its direction; while
-// the source's generation stays the same, the following moves and reads are served from
-// them without a query, as they are still what the database holds. The same cursor
+// has to query fetches the next RowSource::ReadAhead() records in its direction, and a
+// seek the RowSource::SeekReadAhead() records from where it lands; while the source's
+// generation stays the same, the following moves and reads are served from them without
+// a query, as they are still what the database holds. The same cursor
 // serves every kind of store.
 
 #include <cstdint>

@@ -42,7 +42,8 @@ public:
     virtual std::size_t After(const OrderPlace& place, std::size_t limit, std::vector<Row>& rows) = 0;
     virtual std::size_t Before(const OrderPlace& place, std::size_t limit, std::vector<Row>& rows) = 0;
     // The first record whose leading keys.size() key columns (1 to the index's column
-    // count) are at or after keys, given as order keys; at most one.
+    // count) are at or after keys, given as order keys, then the records after it in the
+    // order: at most the source's SeekReadAhead() in all.
     virtual std::size_t AtOrAfter(const std::vector<std::string>& keys, std::vector<Row>& rows) = 0;
 };
 
@@ -61,6 +62,11 @@ public:
     virtual std::uint64_t Generation() const = 0;
     // How many records a move that has to query reads in its direction.
     virtual std::size_t ReadAhead() const = 0;
+    // How many records a seek reads: the one it lands on and, beyond one, those after it,
+    // which spare the move that usually follows a seek (to see whether the next record
+    // matches too) a query of its own. One unless the store finds the next records at
+    // no cost worth counting.
+    virtual std::size_t SeekReadAhead() const { return 1; }
 };
 
 }  // namespace qrvn

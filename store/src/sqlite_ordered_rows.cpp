@@ -11,6 +11,9 @@ namespace {
 
 // How many records a move that queries reads ahead in its direction.
 constexpr std::size_t kReadAhead = 32;
+// How many records a seek reads: the one it lands on and the next, which nearly always
+// lies on the same index page (a page holds a few hundred entries).
+constexpr std::size_t kSeekReadAhead = 2;
 
 struct QueryText {
     std::string first, last, after, before, seek;
@@ -36,7 +39,7 @@ QueryText QueryTextFor(const TableShape& table, const IndexShape& index) {
     return {select + ascending + ahead, select + descending + ahead,
             select + " WHERE " + key + " >= ?1 AND (" + key + ", rowid) > (?1, ?2)" + ascending + ahead,
             select + " WHERE " + key + " <= ?1 AND (" + key + ", rowid) < (?1, ?2)" + descending + ahead,
-            select + " WHERE " + key + " >= ?1" + ascending + " LIMIT 1"};
+            select + " WHERE " + key + " >= ?1" + ascending + " LIMIT " + std::to_string(kSeekReadAhead)};
 }
 
 class SqliteOrderedRows : public OrderedRows {
@@ -60,7 +63,7 @@ public:
     std::size_t AtOrAfter(const std::vector<std::string>& keys, std::vector<Row>& rows) override {
         sqlite::Statement& query = seek_.Get();
         query.Bind(1, JoinedOrderKey(keys));
-        return Fetch(query, 1, rows);
+        return Fetch(query, kSeekReadAhead, rows);
     }
 
 private:
@@ -97,5 +100,7 @@ std::unique_ptr<OrderedRows> SqliteRows::InOrderOf(const IndexShape& index) {
 }
 
 std::size_t SqliteRows::ReadAhead() const { return kReadAhead; }
+
+std::size_t SqliteRows::SeekReadAhead() const { return kSeekReadAhead; }
 
 }  // namespace qrvn

@@ -19,6 +19,7 @@ public:
     std::unique_ptr<OrderedRows> InOrderOf(const IndexShape& index) override;
     std::uint64_t Generation() const override { return file_.Generation(); }
     std::size_t ReadAhead() const override;
+    std::size_t SeekReadAhead() const override;
 
 private:
     SqliteFile& file_;

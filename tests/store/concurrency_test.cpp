@@ -122,6 +122,27 @@ TEST_F(TwoPrograms, ChangesOfTheOtherProgramAreSeenByTheNextOperation) {
     EXPECT_EQ(RecordCount(1), 3u);
 }
 
+// A seek reads the records after the one it lands on with it (or finds that there are
+// none): the move after it still sees what the other program inserted in between.
+TEST_F(TwoPrograms, AMoveAfterASeekSeesWhatTheOtherProgramInsertedSince) {
+    const fs::path file = File();
+    MakeZipDatabase(file, {"1|NY|A|1", "3|NY|C|1"});
+    auto afterTheLast = StartChanger(file, [] { InsertRecord(1, RecordOf("4|NY|D|1").Bytes()); });
+    auto inBetween = StartChanger(file, [] { InsertRecord(1, RecordOf("2|NY|B|1").Bytes()); });
+    OpenTable(file.string(), ZipTableName, 1, ZipTableDescriptor());
+    SetIndex(1, "ZIP");
+    SeekGreaterOrEqual(1, {"3"});
+    afterTheLast->Signal();
+    ASSERT_TRUE(afterTheLast->ReadBytes(1));
+    MoveNext(1);
+    EXPECT_EQ(CurrentZip(1), "4");
+    SeekGreaterOrEqual(1, {"1"});
+    inBetween->Signal();
+    ASSERT_TRUE(inBetween->ReadBytes(1));
+    MoveNext(1);
+    EXPECT_EQ(CurrentZip(1), "2");
+}
+
 TEST_F(TwoPrograms, ARecordTheOtherProgramDeletedIsNoLongerCurrent) {
     const fs::path file = File();
     MakeZipDatabase(file, {"1|NY|A|1", "2|NY|B|1", "3|NY|C|1"});

@@ -164,6 +164,15 @@ TEST_F(Seeks, WalksOnInIndexOrderFromWhereTheSeekLanded) {
     EXPECT_EQ(CurrentZip(kHandle), "49001");
 }
 
+TEST_F(Seeks, OnTheLastRecordMovesOnToTheEndAndBack) {
+    SeekGreaterOrEqual(kHandle, {"MO"});
+    EXPECT_EQ(CurrentZip(kHandle), "64501");
+    MoveNext(kHandle);
+    EXPECT_TRUE(AtEnd(kHandle));
+    MovePrevious(kHandle);
+    EXPECT_EQ(CurrentZip(kHandle), "64501");
+}
+
 TEST_F(Seeks, RefusedOnTheNullIndexAndWithTooManyOrNoKeys) {
     EXPECT_EQ(FailureOf([] { SeekGreaterOrEqual(kHandle, {"MI", "A", "1", "x"}); }), StoreMessage::TypeMismatch);
     EXPECT_EQ(FailureOf([] { SeekGreaterOrEqual(kHandle, {}); }), StoreMessage::TypeMismatch);
