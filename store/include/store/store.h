@@ -35,11 +35,13 @@
 //   that matches no described column ........................ "Type mismatch"
 // and on a database server (the server setting below), where the same:
 //   the server cannot be reached, refuses the login, or has no
-//   such database; the connection is lost (the server stopped,
-//   the session ended); a setting that libpq cannot read or
-//   that holds a password; the role may not read the table, or
-//   may not create it where it is missing; a name longer than
-//   the server keeps (63 bytes, "table:index" for an index) . "Bad file name or number"
+//   such database; the system's libpq (libpq.so.5, loaded at
+//   the first use of a server) cannot be loaded; the connection
+//   is lost (the server stopped, the session ended); a setting
+//   that libpq cannot read or that holds a password; the role
+//   may not read the table, or may not create it where it is
+//   missing; a name longer than the server keeps (63 bytes,
+//   "table:index" for an index) ............................. "Bad file name or number"
 //   a right refused to a write (INSERT, UPDATE, DELETE; only the
 //   table's owner creates, deletes indexes and deletes the
 //   database): the table stays open for reading; a read-only
