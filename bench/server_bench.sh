@@ -7,8 +7,9 @@
 #   build    QRVNGEN building the table on the server, beside QRVNGEN building the file,
 #            and psql creating the same table (the same columns and primary key), loading
 #            the same rows by COPY (binary, as the store sends them) and creating the same
-#            three indexes; one run each; wall time (the server's work is in its own
-#            processes, so the client's CPU time tells little);
+#            three indexes; medians over ROUNDS rounds in alternation; wall time (the
+#            server's work is in its own processes, so the client's CPU time tells
+#            little);
 #   lookup   QRVS "SAINT JOSEPH, MI" as a whole process on the server and on the file,
 #            beside psql answering the same rows with the same query (hyperfine, median
 #            wall time);
@@ -17,8 +18,9 @@
 #            the reindex (qrvn-server-ops), on the server and on the file, beside psql
 #            running the same statements (a seek then a read by row id; a keyset step
 #            then a read by row id; the same DROP INDEX and CREATE INDEX) from a script.
-# Medians over ROUNDS rounds, the three in alternation; ratios are the server store's
-# figure over the peer's (below 1.0: faster).
+# Medians over ROUNDS rounds, the three in alternation (the store operations after a
+# round of each not counted); ratios are the server store's figure over the peer's
+# (below 1.0: faster).
 #
 # Usage: bench/server_bench.sh [BUILD_DIR] [ROUNDS] [ROWS...]
 #   defaults: BUILD_DIR build, ROUNDS 5, ROWS 40977 1000000
@@ -113,13 +115,20 @@ for rows in "${sizes[@]}"; do
   rm "$work/source.txt"
   for dir in server file; do cp "$bin/QRVNGEN" "$bin/QRVS" "$work/$dir/"; done
 
-  # Build: one run each.
-  build_server=$(cd "$work/server" && seconds env QRVN_DATABASE="$server" ./QRVNGEN <"$work/yes.txt")
-  build_file=$(cd "$work/file" && seconds env QRVN_DATABASE= ./QRVNGEN <"$work/yes.txt")
-  sql -c "\\copy (SELECT \"row:id\", $values, $keys FROM $table ORDER BY \"row:id\") TO '$work/rows.copy' (FORMAT binary)"
-  build_peer=$(seconds peer_build)
+  # Build: ROUNDS runs each, the three in alternation (the rows psql loads exported from
+  # the first build on the server: every build gives the same).
+  : >"$work/builds.txt"
+  for round in $(seq "$rounds"); do
+    echo "server $(cd "$work/server" && seconds env QRVN_DATABASE="$server" ./QRVNGEN <"$work/yes.txt")" >>"$work/builds.txt"
+    echo "file $(cd "$work/file" && seconds env QRVN_DATABASE= ./QRVNGEN <"$work/yes.txt")" >>"$work/builds.txt"
+    [ "$round" -gt 1 ] ||
+      sql -c "\\copy (SELECT \"row:id\", $values, $keys FROM $table ORDER BY \"row:id\") TO '$work/rows.copy' (FORMAT binary)"
+    echo "psql $(seconds peer_build)" >>"$work/builds.txt"
+  done
   rm -f "$work/rows.copy" "$work"/*/QRVN?.DAT
   [ "$(sql -c 'SELECT count(*) FROM peer')" -eq "$rows" ] && [ "$(sql -c "SELECT count(*) FROM $table")" -eq "$rows" ]
+  build() { awk -v who="$1" '$1 == who { print $2 }' "$work/builds.txt" | median; }
+  build_server=$(build server) build_file=$(build file) build_peer=$(build psql)
   printf '%-10s %-10s %12s %12s %12s %10s %10s\n' "$rows" build-ms "$(ms "$build_server")" "$(ms "$build_file")" \
     "$(ms "$build_peer")" "$(ratio "$build_server" "$build_file")" "$(ratio "$build_server" "$build_peer")"
   write_peer_scripts
@@ -147,7 +156,12 @@ print(' '.join('%.0f' % (statistics.median(r['times']) * 1e6) for r in runs))")
   printf '%-10s %-10s %12s %12s %12s %10s %10s\n' "$rows" lookup "$lookup_server" "$lookup_file" "$lookup_peer" \
     "$(ratio "$lookup_server" "$lookup_file")" "$(ratio "$lookup_server" "$lookup_peer")"
 
-  # Store operations, rounds in alternation.
+  # Store operations, rounds in alternation, after one round of each that is not
+  # counted (the rows the operations reach are the same in every round: the first to
+  # run would pay alone for bringing them into the server's and the system's caches).
+  (cd "$work/server" && QRVN_DATABASE=$server "$bin/qrvn-server-ops" QRVN.DBZ 1 "$operations" seek-read next-read list-read) >/dev/null
+  (cd "$work/file" && QRVN_DATABASE= "$bin/qrvn-server-ops" QRVN.DBZ 1 "$operations" seek-read next-read list-read) >/dev/null
+  for measure in seek next list; do sql -f "$work/$measure.sql" >/dev/null; done
   : >"$work/ops.txt"
   for _ in $(seq "$rounds"); do
     (cd "$work/server" && QRVN_DATABASE=$server "$bin/qrvn-server-ops" QRVN.DBZ 1 "$operations") | sed 's/^/server /' >>"$work/ops.txt"

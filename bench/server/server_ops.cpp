@@ -11,7 +11,8 @@
 //   reindex    the three indexes deleted and created again, the table closed and opened
 //              (QRVN's reindex), once per round
 //
-// Usage: qrvn-server-ops DATABASE ROUNDS OPERATIONS
+// Usage: qrvn-server-ops DATABASE ROUNDS OPERATIONS [MEASURE...]
+//   (MEASURE: the names of the measures to run, all of them when none is named)
 
 #include <sys/resource.h>
 
@@ -72,10 +73,11 @@ void Steps(int operations) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s DATABASE ROUNDS OPERATIONS\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s DATABASE ROUNDS OPERATIONS [MEASURE...]\n", argv[0]);
         return 2;
     }
+    const std::vector<std::string> chosen(argv + 4, argv + argc);
     const std::string database = argv[1];
     const int rounds = std::atoi(argv[2]);
     const int operations = std::atoi(argv[3]);
@@ -140,6 +142,7 @@ int main(int argc, char** argv) {
          }},
     };
     for (const Measure& measure : measures) {
+        if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), measure.name) == chosen.end()) continue;
         std::vector<double> wall, cpu;
         for (int round = 0; round < rounds; ++round) {
             const Times times = measure.round();
