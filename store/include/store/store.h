@@ -49,7 +49,8 @@
 //   a deadlock ................................................ "Bad file mode"
 //   the table, a column or an index of the store gone from the
 //   server while the table is open; a table of that name that is
-//   not the store's; damaged data reported by the server ...... "Database needs repair"
+//   not the store's, or whose order keys an earlier Quorvane
+//   wrote; damaged data reported by the server ................ "Database needs repair"
 //   the server out of memory or connections .................. "Insufficient ISAM buffers"
 //   the server's disk full .................................... "Disk full"
 //   the installation's settings file cannot be used: SiteError (site/site_error.h),
