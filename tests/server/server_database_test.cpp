@@ -24,18 +24,12 @@ class ServerDatabase : public ServerTest {};
 
 TEST_F(ServerDatabase, DeletingIsRefusedWhileAnyProgramHasTheTableOpenAndChangesNothing) {
     MakeTable({"1|NY|A|1"});
-    ChildProcess other([](const ChildPipes& pipes) {
-        OpenTable(DatabaseFileName, ZipTableName, 1, ZipTableDescriptor());
-        pipes.Signal();
-        pipes.AwaitSignal();
-        CloseAll();
-        pipes.Signal();
-    });
-    ASSERT_TRUE(other.ReadBytes(1));
+    const auto other = StartHolder(DatabaseFileName);
+    ASSERT_TRUE(other->ReadBytes(1));
     EXPECT_EQ(FailureOf([] { DeleteDatabase(DatabaseFileName); }), StoreMessage::InUse);
     EXPECT_EQ(Admin("SELECT count(*) FROM {t}"), "1");
-    other.Signal();
-    ASSERT_TRUE(other.ReadBytes(1));
+    other->Signal();
+    ASSERT_TRUE(other->ReadBytes(1));
 
     Open();  // and this program itself
     EXPECT_EQ(FailureOf([] { DeleteDatabase(DatabaseFileName); }), StoreMessage::InUse);

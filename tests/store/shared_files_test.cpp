@@ -271,19 +271,13 @@ TEST_F(SharedFiles, DeleteDatabaseRefusesWhileThisProgramHasItOpenAndChangesNoth
 TEST_F(SharedFiles, DeleteDatabaseRefusesWhileAnotherProgramHasItOpen) {
     MakeZipDatabase(File(), {"1|NY|A|1"});
     const std::string file = File().string();
-    ChildProcess other([&](const ChildPipes& pipes) {
-        OpenTable(file, ZipTableName, 1, ZipTableDescriptor());
-        pipes.Signal();
-        pipes.AwaitSignal();
-        CloseAll();
-        pipes.Signal();
-    });
-    ASSERT_TRUE(other.ReadBytes(1));
+    const auto other = StartHolder(file);
+    ASSERT_TRUE(other->ReadBytes(1));
     const std::vector<FileState> before = FolderState(Folder());
     EXPECT_EQ(FailureOf([&] { DeleteDatabase(file); }), StoreMessage::InUse);
     EXPECT_EQ(FolderState(Folder()), before);
-    other.Signal();
-    ASSERT_TRUE(other.ReadBytes(1));
+    other->Signal();
+    ASSERT_TRUE(other->ReadBytes(1));
     DeleteDatabase(file);
     EXPECT_FALSE(DatabaseExists(file));
 }

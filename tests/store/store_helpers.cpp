@@ -147,6 +147,16 @@ bool ChildProcess::Wait() {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::unique_ptr<ChildProcess> StartHolder(const std::string& database) {
+    return std::make_unique<ChildProcess>([database](const ChildPipes& pipes) {
+        OpenTable(database, ZipTableName, 1, ZipTableDescriptor());
+        pipes.Signal();
+        pipes.AwaitSignal();
+        CloseAll();
+        pipes.Signal();
+    });
+}
+
 std::string InChild(const std::function<std::string()>& work) {
     ChildProcess child([&](const ChildPipes& pipes) {
         const std::string result = work();

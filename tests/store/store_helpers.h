@@ -59,6 +59,11 @@ private:
     int to_ = -1;
 };
 
+// Another program holding database's zip code table open, started before any table is
+// open here: it opens the table and writes one byte; once signalled, it closes the table
+// and writes one byte more.
+std::unique_ptr<ChildProcess> StartHolder(const std::string& database);
+
 // Runs work in a child process (started before any table is open) and returns what work returned; "child failed" when the
 // child ended any other way.
 std::string InChild(const std::function<std::string()>& work);
