@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Whole-process benchmark of QRVS: one lookup on the full zip code table, side by side
 # with (a) the sqlite3 shell answering the same indexed query on the same rows and
-# (b) grep over the text. Output goes to /dev/null. The three commands run in
+# (b) grep over the text. Output goes to /dev/null. The three commands, and the floor of
+# a QRVS run (qrvn-start-floor: linked as QRVS is, it only starts and ends), run in
 # alternating rounds under hyperfine; the medians over the rounds and the ratios
-# QRVS / peer are printed (below 1.0 means QRVS is faster).
+# QRVS / peer and floor / peer are printed (below 1.0 means faster than the peer).
 #
 # Usage: bench/qrvs_bench.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND]
-# BUILD_DIR holds bin/QRVS, bin/QRVNGEN and the import files bin/QRVN1.DAT..QRVN5.DAT.
+# BUILD_DIR holds bin/QRVS, bin/QRVNGEN, bin/qrvn-start-floor and the import files
+# bin/QRVN1.DAT..QRVN5.DAT.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,11 +38,13 @@ fi
 echo "lookup: $city, $state ($(printf '%s\n' "$qrvs_rows" | wc -l) rows); table: $(wc -l <"$text") rows"
 echo "sqlite3 plan: $(sqlite3 "$work/zips.sqlite" "EXPLAIN QUERY PLAN $query" | tail -n +2 | sed 's/^[`| -]*//')"
 
-run_rounds QRVS "$qrvs_command" sqlite3 "$sqlite_command" grep "$grep_command"
+run_rounds QRVS "$qrvs_command" sqlite3 "$sqlite_command" grep "$grep_command" floor "$floor_command"
 
 echo "median ms of $rounds alternating rounds of $runs runs each:"
 for kind in wall cpu; do
   column=$([ "$kind" = wall ] && echo 2 || echo 3)
   q=$(median_of QRVS "$column"); s=$(median_of sqlite3 "$column"); g=$(median_of grep "$column")
+  f=$(median_of floor "$column")
   echo "  $kind: QRVS $q   sqlite3 $s   grep $g   QRVS / sqlite3 = $(ratio "$q" "$s")   QRVS / grep = $(ratio "$q" "$g")"
+  echo "        floor $f   floor / sqlite3 = $(ratio "$f" "$s")   floor / grep = $(ratio "$f" "$g")"
 done

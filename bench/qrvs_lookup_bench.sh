@@ -6,12 +6,14 @@
 # same query from a plain SQLite table of the same rows, indexed on the zip code and on
 # area code, city and zip code. Output goes to /dev/null. The script first checks that
 # the three answer with the same rows (grep in the text's order, the others in the
-# index's). Each lookup's three commands run in alternating rounds under hyperfine; the
-# medians over the rounds of the wall time and of the CPU time (user + system), and
-# QRVS's ratio to the faster peer, are printed (below 1.0 means QRVS is faster).
+# index's). Each lookup's three commands, and the floor of a QRVS run (qrvn-start-floor:
+# linked as QRVS is, it only starts and ends), run in alternating rounds under hyperfine;
+# the medians over the rounds of the wall time and of the CPU time (user + system), and
+# QRVS's and the floor's ratios to the faster peer, are printed (below 1.0 means faster).
 #
 # Usage: bench/qrvs_lookup_bench.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND]
-# BUILD_DIR holds bin/QRVS, bin/QRVNGEN and the import files bin/QRVN1.DAT..QRVN5.DAT.
+# BUILD_DIR holds bin/QRVS, bin/QRVNGEN, bin/qrvn-start-floor and the import files
+# bin/QRVN1.DAT..QRVN5.DAT.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,12 +43,14 @@ lookup() {
     exit 1
   fi
   echo "$name: $(printf '%s\n' "$q" | wc -l) rows; table: $(wc -l <"$text") rows"
-  run_rounds QRVS "$qrvs_command" sqlite3 "$sqlite_command" grep "$grep_command"
+  run_rounds QRVS "$qrvs_command" sqlite3 "$sqlite_command" grep "$grep_command" floor "$floor_command"
   for kind in wall cpu; do
-    local column q_ms s_ms g_ms
+    local column q_ms s_ms g_ms f_ms faster
     column=$([ "$kind" = wall ] && echo 2 || echo 3)
     q_ms=$(median_of QRVS "$column"); s_ms=$(median_of sqlite3 "$column"); g_ms=$(median_of grep "$column")
-    echo "  $kind ms: QRVS $q_ms   sqlite3 $s_ms   grep $g_ms   QRVS / faster peer = $(ratio "$q_ms" "$(minimum "$s_ms" "$g_ms")")"
+    f_ms=$(median_of floor "$column"); faster=$(minimum "$s_ms" "$g_ms")
+    echo "  $kind ms: QRVS $q_ms   sqlite3 $s_ms   grep $g_ms   floor $f_ms"
+    echo "          QRVS / faster peer = $(ratio "$q_ms" "$faster")   floor / faster peer = $(ratio "$f_ms" "$faster")"
   done
 }
 

@@ -2,12 +2,15 @@
 # database in a scratch folder, the same rows as a plain SQLite table for the sqlite3
 # shell, and rounds of hyperfine that alternate QRVS with its peers.
 #
-# Needs: build (the build folder holding bin/QRVS, bin/QRVNGEN and the import files),
-# root (the source tree), rounds and runs. Gives: work (the scratch folder, removed on
-# exit), text (the source text of the rows), and the functions below.
+# Needs: build (the build folder holding bin/QRVS, bin/QRVNGEN, bin/qrvn-start-floor and
+# the import files), root (the source tree), rounds and runs. Gives: work (the scratch
+# folder, removed on exit), text (the source text of the rows), floor_command (the floor
+# of a QRVS run: a program linked as QRVS is that starts and ends, bench/floor/), and the
+# functions below.
 
 bin=$build/bin
 text=$root/data/us-zipcodes.txt
+floor_command=$bin/qrvn-start-floor
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
