@@ -232,13 +232,18 @@ void CursesTerminal::SoundBell() { beep(); }
 
 void CursesTerminal::Read(std::chrono::milliseconds wait) {
     timeout(static_cast<int>(wait.count()));
-    wint_t input = 0;
-    const int status = get_wch(&input);
-    if (status == ERR) {
+    // Bytes, not get_wch: it takes the input after a byte that is no character with it.
+    const int input = getch();
+    if (input == ERR) {
+        for (const RawKey& raw : characters_.Pause()) Decode(raw);
         for (const Key& key : decoder_.Pause()) pending_.push_back(key);
         return;
     }
-    for (const Key& key : decoder_.Feed(RawKey{static_cast<int>(input), status == KEY_CODE_YES})) {
+    for (const RawKey& raw : characters_.Feed(input)) Decode(raw);
+}
+
+void CursesTerminal::Decode(const RawKey& raw) {
+    for (const Key& key : decoder_.Feed(raw)) {
         if (key.kind == KeyKind::Mouse) {
             MEVENT event;
             if (getmouse(&event) != OK || (event.bstate & BUTTON1_PRESSED) == 0) continue;
@@ -298,7 +303,7 @@ std::optional<Key> CursesTerminal::PollKey(const std::function<void()>& repaint,
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
-        Read(std::min(left, decoder_.Waiting() ? FollowTime : PollTime));
+        Read(std::min(left, decoder_.Waiting() || characters_.Waiting() ? FollowTime : PollTime));
     }
 }
 

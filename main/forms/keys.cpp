@@ -59,6 +59,12 @@ std::optional<Key> CharacterKey(int code) {
     return Typed(std::string(1, static_cast<char>(code)));
 }
 
+// The key of one input outside sequences and pastes, if any.
+std::optional<Key> KeyOf(const RawKey& raw) {
+    if (!raw.undecodable.empty()) return Undecodable(raw.undecodable);
+    return raw.functionKey ? FunctionKey(raw.code) : CharacterKey(raw.code);
+}
+
 // The key pressed together with Alt, when it means something with Alt.
 std::optional<Key> WithAlt(const Key& key) {
     if (key.kind == KeyKind::Character && std::isalnum(static_cast<unsigned char>(key.text[0])) &&
@@ -155,25 +161,25 @@ bool IsSequenceFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 
 }  // namespace
 
-std::vector<Key> KeyDecoder::Feed(RawKey raw) {
+std::vector<Key> KeyDecoder::Feed(const RawKey& raw) {
     switch (state_) {
         case State::Escape: return FeedEscape(raw);
         case State::Sequence: return FeedSequence(raw);
         case State::Paste: return FeedPaste(raw);
         case State::Ground: break;
     }
-    if (!raw.functionKey && raw.code == EscapeCode) {
+    if (raw.undecodable.empty() && !raw.functionKey && raw.code == EscapeCode) {
         state_ = State::Escape;
         alt_ = false;
         return {};
     }
-    const std::optional<Key> key = raw.functionKey ? FunctionKey(raw.code) : CharacterKey(raw.code);
+    const std::optional<Key> key = KeyOf(raw);
     if (!key) return {};
     return {*key};
 }
 
-std::vector<Key> KeyDecoder::FeedEscape(RawKey raw) {
-    if (!raw.functionKey) {
+std::vector<Key> KeyDecoder::FeedEscape(const RawKey& raw) {
+    if (raw.undecodable.empty() && !raw.functionKey) {
         if (raw.code == EscapeCode) {
             if (alt_) return {Plain(KeyKind::Escape)};  // three in a row: the first is the Esc key
             alt_ = true;
@@ -195,7 +201,7 @@ std::vector<Key> KeyDecoder::FeedEscape(RawKey raw) {
         keys.push_back(Plain(KeyKind::Close));
         return keys;
     }
-    const std::optional<Key> key = raw.functionKey ? FunctionKey(raw.code) : CharacterKey(raw.code);
+    const std::optional<Key> key = KeyOf(raw);
     if (const std::optional<Key> alt = key ? WithAlt(*key) : std::nullopt) {
         keys.push_back(*alt);
         return keys;
@@ -205,8 +211,8 @@ std::vector<Key> KeyDecoder::FeedEscape(RawKey raw) {
     return keys;
 }
 
-std::vector<Key> KeyDecoder::FeedSequence(RawKey raw) {
-    if (raw.functionKey || raw.code < 0x20 || raw.code > 0x7E) {
+std::vector<Key> KeyDecoder::FeedSequence(const RawKey& raw) {
+    if (!raw.undecodable.empty() || raw.functionKey || raw.code < 0x20 || raw.code > 0x7E) {
         // The sequence broke off: it is dropped, and the input is taken afresh.
         state_ = State::Ground;
         return Feed(raw);
@@ -248,9 +254,13 @@ std::vector<Key> KeyDecoder::FeedSequence(RawKey raw) {
     return {*key};
 }
 
-std::vector<Key> KeyDecoder::FeedPaste(RawKey raw) {
+std::vector<Key> KeyDecoder::FeedPaste(const RawKey& raw) {
     pastePauses_ = 0;
     if (raw.functionKey) return {};  // a key the curses library found in the paste: no text
+    if (!raw.undecodable.empty()) {
+        if (!pasteRefused_) pasteRefused_ = Undecodable(raw.undecodable);
+        return {};
+    }
     if (raw.code == EscapeCode || !pasteEnd_.empty()) {
         pasteEnd_ += static_cast<char>(raw.code == EscapeCode || raw.code < 0x80 ? raw.code : 0);
         if (PasteEndMark.starts_with(pasteEnd_)) {
@@ -267,7 +277,7 @@ std::vector<Key> KeyDecoder::FeedPaste(RawKey raw) {
         }
     }
     if (raw.code > 0xFF) {
-        if (!pasteRefused_) pasteRefused_ = static_cast<char32_t>(raw.code);
+        if (!pasteRefused_) pasteRefused_ = Unstorable(static_cast<char32_t>(raw.code));
     } else if (raw.code >= 0 && !term::IsControlCharacter(static_cast<unsigned char>(raw.code))) {
         pasted_ += static_cast<char>(raw.code);
     }
@@ -277,7 +287,7 @@ std::vector<Key> KeyDecoder::FeedPaste(RawKey raw) {
 std::vector<Key> KeyDecoder::EndPaste() {
     state_ = State::Ground;
     pasteEnd_.clear();
-    if (pasteRefused_) return {Unstorable(*pasteRefused_)};
+    if (pasteRefused_) return {*pasteRefused_};
     if (pasted_.empty()) return {};
     return {Pasted(pasted_)};
 }

@@ -131,8 +131,8 @@ private:
         for (;;) {
             Paint();
             const Key key = terminal_.NextKey([this] { Paint(); });
-            if (key.kind == KeyKind::Unstorable && box.input && box.focus == 0) {
-                MessageBox(UnstorableMessage(key.character), ButtonsOk, "");
+            if (IsRefusedInput(key) && box.input && box.focus == 0) {
+                MessageBox(RefusedInputMessage(key), ButtonsOk, "");
                 continue;
             }
             const std::optional<DialogAnswer> answer =

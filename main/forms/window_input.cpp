@@ -1,5 +1,7 @@
 #include "forms/window_input.h"
 
+#include <langinfo.h>
+
 #include <cstdio>
 #include <optional>
 
@@ -40,7 +42,8 @@ void EditKey(Form& form, const Key& key) {
     switch (key.kind) {
         case KeyKind::Character:
         case KeyKind::Paste: form.Type(key.text); break;
-        case KeyKind::Unstorable: form.MessageBox(UnstorableMessage(key.character), ButtonsOk, ""); break;
+        case KeyKind::Unstorable:
+        case KeyKind::Undecodable: form.MessageBox(RefusedInputMessage(key), ButtonsOk, ""); break;
         case KeyKind::Left: form.CaretLeft(); break;
         case KeyKind::Right: form.CaretRight(); break;
         case KeyKind::Home: form.CaretHome(); break;
@@ -87,10 +90,21 @@ void ControlClick(Form& form, const ControlSpec& control, int row, int column) {
 
 }  // namespace
 
-std::string UnstorableMessage(char32_t character) {
+bool IsRefusedInput(const Key& key) { return key.kind == KeyKind::Unstorable || key.kind == KeyKind::Undecodable; }
+
+std::string RefusedInputMessage(const Key& key) {
     char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
-    return std::string("The character ") + code + " was not typed: the zip code table holds Latin-1 characters only.";
+    if (key.kind == KeyKind::Unstorable) {
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(key.character));
+        return std::string("The character ") + code + " was not typed: the zip code table holds Latin-1 characters only.";
+    }
+    std::string bytes;
+    for (const char byte : key.text) {
+        std::snprintf(code, sizeof code, "%s0x%02X", bytes.empty() ? "" : " ", static_cast<unsigned char>(byte));
+        bytes += code;
+    }
+    return "The input " + bytes + " was not typed: it is no character of the locale's character set (" +
+           nl_langinfo(CODESET) + ").";
 }
 
 void WindowKey(Form& form, MenuPath& menus, const Key& key) {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <curses.h>
+#include <langinfo.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
 #include "forms/dialog_box.h"
 #include "forms/keys.h"
+#include "forms/locale_characters.h"
 #include "forms/window_input.h"
 #include "window/frm_main.h"
 #include "tests/support/scripted_dialogs.h"
@@ -17,8 +20,8 @@
 namespace qrvn::forms {
 namespace {
 
-RawKey Char(int code) { return RawKey{code, false}; }
-RawKey Function(int code) { return RawKey{code, true}; }
+RawKey Char(int code) { return RawKey{code, false, ""}; }
+RawKey Function(int code) { return RawKey{code, true, ""}; }
 
 std::vector<Key> Decode(const std::vector<RawKey>& inputs) {
     KeyDecoder decoder;
@@ -111,14 +114,53 @@ TEST(KeyDecoder, APasteIsTextWithoutItsControlCharacters) {
 
     std::vector<RawKey> beyond = Chars("\x1b[200~Z");
     beyond.push_back(Char(0x20AC));
-    for (const RawKey raw : Chars("rich\x1b[201~")) beyond.push_back(raw);
+    for (const RawKey& raw : Chars("rich\x1b[201~")) beyond.push_back(raw);
     beyond.push_back(Function(KEY_F(10)));  // a key after the paste counts again
     EXPECT_EQ(Decode(beyond), (std::vector<Key>{Unstorable(0x20AC), Plain(KeyKind::F10)}));
 }
 
+TEST(KeyDecoder, BytesThatAreNoCharacterAreRefusedTypedAfterAnEscOrPasted) {
+    const RawKey stray{0, false, "\xff"};
+    EXPECT_EQ(Decode({stray, Char('a')}), (std::vector<Key>{Undecodable("\xff"), Typed("a")}));
+    EXPECT_EQ(Decode({Char(27), stray}), (std::vector<Key>{Plain(KeyKind::Escape), Undecodable("\xff")}));
+    EXPECT_EQ(Decode({Char(27), Char('['), stray}), std::vector<Key>{Undecodable("\xff")});  // a sequence broken off
+    std::vector<RawKey> pasted = Chars("\x1b[200~X");
+    pasted.push_back(stray);
+    for (const RawKey& raw : Chars("Y\x1b[201~z")) pasted.push_back(raw);
+    EXPECT_EQ(Decode(pasted), (std::vector<Key>{Undecodable("\xff"), Typed("z")}));
+}
+
+// Bytes put together into the characters of a UTF-8 locale.
+TEST(LocaleCharacters, PutsCharactersTogetherAndNamesTheBytesThatAreNone) {
+    const char* const before = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = before ? before : "C";
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const RawKey a{'a', false, ""};
+    const std::vector<std::pair<std::vector<int>, std::vector<RawKey>>> cases = {
+        {{0xC3, 0xA9, 'a'}, {RawKey{0xE9, false, ""}, a}},
+        {{0xE2, 0x82, 0xAC}, {RawKey{0x20AC, false, ""}}},
+        {{0xFF, 'a'}, {RawKey{0, false, "\xff"}, a}},
+        {{0xE9, 0xE8, 'a'}, {RawKey{0, false, "\xe9\xe8"}, a}},       // a run of them named once
+        {{0xC3, 'a'}, {RawKey{0, false, "\xc3"}, a}},                  // broken off: the byte read afresh
+        {{0xE2, 0x82}, {RawKey{0, false, "\xe2\x82"}}},               // cut short: named at the pause
+        {{0xC3, KEY_LEFT}, {RawKey{0, false, "\xc3"}, RawKey{KEY_LEFT, true, ""}}},
+        {{0xC3, 0xC3, 0xA9}, {RawKey{0, false, "\xc3"}, RawKey{0xE9, false, ""}}},
+    };
+    for (const auto& [inputs, expected] : cases) {
+        LocaleCharacters characters;
+        std::vector<RawKey> raws;
+        for (const int input : inputs)
+            for (const RawKey& raw : characters.Feed(input)) raws.push_back(raw);
+        for (const RawKey& raw : characters.Pause()) raws.push_back(raw);
+        EXPECT_EQ(raws, expected) << ::testing::PrintToString(inputs);
+        EXPECT_FALSE(characters.Waiting());
+    }
+    std::setlocale(LC_CTYPE, previous.c_str());
+}
+
 TEST(KeyDecoder, APasteWithoutItsEndMarkEndsAfterLongSilence) {
     KeyDecoder decoder;
-    for (const RawKey raw : Chars("\x1b[200~Athens")) EXPECT_TRUE(decoder.Feed(raw).empty());
+    for (const RawKey& raw : Chars("\x1b[200~Athens")) EXPECT_TRUE(decoder.Feed(raw).empty());
     for (int pause = 1; pause < KeyDecoder::PasteGiveUpPauses; ++pause) EXPECT_TRUE(decoder.Pause().empty());
     EXPECT_EQ(decoder.Pause(), std::vector<Key>{Pasted("Athens")});
     EXPECT_FALSE(decoder.Waiting());
@@ -217,13 +259,17 @@ TEST_F(MainWindowInput, APasteIsTypedIntoTheBoxNeverIntoAButton) {
     EXPECT_EQ(form.GetText("txtCity"), "SAINT JOSEPH");
 }
 
-TEST_F(MainWindowInput, ACharacterBeyondLatin1IsRefusedWithAMessageBox) {
+TEST_F(MainWindowInput, ACharacterBeyondLatin1OrBytesThatAreNoneAreRefusedWithAMessageBox) {
     dialogs.Answer(AnswerOk);
-    Keys({Typed("Z"), Unstorable(0x20AC)});
+    dialogs.Answer(AnswerOk);
+    Keys({Typed("Z"), Unstorable(0x20AC), Undecodable("\xc3\x28")});
     EXPECT_EQ(form.GetText("txtCity"), "Z");
-    ASSERT_EQ(dialogs.Asked().size(), 1u);
+    ASSERT_EQ(dialogs.Asked().size(), 2u);
     EXPECT_EQ(dialogs.Asked()[0].message, "The character U+20AC was not typed: the zip code table holds Latin-1 characters only.");
     EXPECT_EQ(dialogs.Asked()[0].buttons, ButtonsOk);
+    EXPECT_EQ(dialogs.Asked()[1].message, std::string("The input 0xC3 0x28 was not typed: it is no character of the "
+                                                      "locale's character set (") +
+                                              nl_langinfo(CODESET) + ").");
 }
 
 // F1 lists every menu shortcut and button access letter of the window description, in a

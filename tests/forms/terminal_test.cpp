@@ -195,6 +195,38 @@ TEST_F(WindowOnTerminal, ACharacterBeyondLatin1IsRefusedWithAMessage) {
     EXPECT_TRUE(tmux.WaitFor("│found \xc3\x89")) << tmux.ScreenText();
 }
 
+// Bytes that are no UTF-8 (a Latin-1 terminal's é, a sequence cut short, a stray byte)
+// are refused with a message naming them, typed or pasted, and take no keys typed after
+// them with them: a paste that holds one is refused whole.
+TEST_F(WindowOnTerminal, BytesThatAreNoCharacterOfTheLocaleAreRefusedAndSwallowNothing) {
+    struct Case {
+        const char* how;
+        std::vector<std::string> keys;  // for SendKeys; empty: pasted holds the input
+        std::string pasted;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a stray byte", {"-H", "ff"}, "", "0xFF"},
+        {"a Latin-1 letter", {"-H", "e9"}, "", "0xE9"},
+        {"a sequence cut short", {"-H", "c3"}, "", "0xC3"},
+        {"a letter begun, then another key", {"-H", "c3", "41"}, "", "0xC3"},
+        {"a paste", {}, "X\xff" "YZ", "0xFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TmuxSession tmux(Demo, dir.Path());
+        ASSERT_TRUE(tmux.WaitFor("Quorvane v1.00"));
+        if (c.keys.empty()) tmux.Paste(c.pasted);
+        else tmux.SendKeys(c.keys);
+        const std::string message = std::string("The input ") + c.named + " was not typed";
+        ASSERT_TRUE(tmux.WaitFor(message)) << tmux.ScreenText();
+        tmux.SendKeys({"Enter"});
+        ASSERT_TRUE(WaitUntilGone(tmux, message)) << tmux.ScreenText();
+        tmux.SendText("abc");  // at once: nothing is waiting to swallow it
+        EXPECT_TRUE(tmux.WaitFor("│City:          │abc                       │")) << tmux.ScreenText();
+    }
+}
+
 TEST_F(WindowOnTerminal, AtEightyByTwentyFourTheWindowAndEveryBoxFit) {
     TmuxSession tmux(Demo, dir.Path(), 80, 24);
     ASSERT_TRUE(tmux.WaitFor("Quorvane v1.00")) << tmux.ScreenText();

@@ -7,8 +7,8 @@
 // back on every way out; a signal that ends the program is noted and the next read of
 // a key throws WindowEnded, for the caller to end cleanly; Ctrl+Z (the key, or SIGTSTP)
 // gives the terminal back and stops the program, and the screen is painted again when
-// it continues. Keys are decoded by KeyDecoder (keys.h); bracketed paste is switched on
-// while the window is shown.
+// it continues. Characters are put together from the bytes by LocaleCharacters and keys
+// decoded by KeyDecoder (keys.h); bracketed paste is switched on while the window is shown.
 //
 // Characters: the canvas holds Latin-1 characters and the frame marks; the curses
 // library shows them in the locale's character set (setlocale), and reads typed
@@ -46,6 +46,7 @@
 
 #include "forms/canvas.h"
 #include "forms/keys.h"
+#include "forms/locale_characters.h"
 #include "term/keyboard_mode.h"
 
 namespace qrvn::forms {
@@ -89,6 +90,7 @@ public:
 
 private:
     void Read(std::chrono::milliseconds timeout);
+    void Decode(const RawKey& raw);
     void CheckSignals(const std::function<void()>& repaint);
     void Suspend(const std::function<void()>& repaint);
     void LeaveScreen();
@@ -102,6 +104,7 @@ private:
     bool quitAsked_ = false;   // the size notice asks whether to end the program
     std::unique_ptr<term::KeyboardMode> mode_;
     std::deque<Key> pending_;
+    LocaleCharacters characters_;
     KeyDecoder decoder_;
     Point click_;
 };

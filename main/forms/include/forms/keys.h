@@ -22,7 +22,10 @@
 // Characters: the database holds Latin-1, so a typed character is one byte of Latin-1
 // (its code below 256). A character beyond Latin-1, typed or in a paste, arrives as an
 // Unstorable key naming it, for the window to refuse; a typed control character that no
-// key names (a C1 code) is dropped.
+// key names (a C1 code) is dropped. Bytes that are no character of the locale's
+// character set (a Latin-1 terminal under a UTF-8 locale, a sequence cut short) arrive
+// as an Undecodable key holding them, typed or in a paste, for the window to refuse; a
+// paste that holds one is refused whole, as one with a character beyond Latin-1 is.
 //
 // Choices made where the terminal leaves them open:
 //   - Find and Select (vt220) and the keypad's Home and End keys are Home and End.
@@ -38,6 +41,7 @@ enum class KeyKind {
     Character,    // text holds the typed character (one Latin-1 byte, no control character)
     Paste,        // text holds the pasted text (Latin-1, control characters removed)
     Unstorable,   // character holds a typed or pasted character beyond Latin-1
+    Undecodable,  // text holds bytes, typed or pasted, that are no character of the locale
     Ctrl,         // letter holds 'A'..'Z'
     Alt,          // letter holds the key in capitals ('A'..'Z', digits)
     Enter,
@@ -71,13 +75,18 @@ inline Key Plain(KeyKind kind) { return Key{kind, "", 0, 0}; }
 inline Key Typed(const std::string& text) { return Key{KeyKind::Character, text, 0, 0}; }
 inline Key Pasted(const std::string& text) { return Key{KeyKind::Paste, text, 0, 0}; }
 inline Key Unstorable(char32_t character) { return Key{KeyKind::Unstorable, "", 0, character}; }
+inline Key Undecodable(const std::string& bytes) { return Key{KeyKind::Undecodable, bytes, 0, 0}; }
 inline Key CtrlOf(char letter) { return Key{KeyKind::Ctrl, "", letter, 0}; }
 inline Key AltOf(char letter) { return Key{KeyKind::Alt, "", letter, 0}; }
 
-// One input from the terminal: a character (functionKey false) or a curses key code.
+// One input from the terminal: a character (functionKey false) or a curses key code; or,
+// when undecodable is not empty, bytes that are no character of the locale (code and
+// functionKey unused).
 struct RawKey {
     int code = 0;
     bool functionKey = false;
+    std::string undecodable;
+    bool operator==(const RawKey&) const = default;
 };
 
 class KeyDecoder {
@@ -87,7 +96,7 @@ public:
     // The keys this input completes: usually one; none while a sequence or a paste is
     // not complete yet, or for an input that means nothing here; two when an Esc turns
     // out to be the Esc key followed by another key.
-    std::vector<Key> Feed(RawKey raw);
+    std::vector<Key> Feed(const RawKey& raw);
     // Nothing followed in time: a waiting Esc is the Esc key, a sequence that broke off
     // is dropped; a paste waits for its end mark (up to PasteGiveUpPauses pauses).
     std::vector<Key> Pause();
@@ -98,9 +107,9 @@ public:
 private:
     enum class State { Ground, Escape, Sequence, Paste };
 
-    std::vector<Key> FeedEscape(RawKey raw);
-    std::vector<Key> FeedSequence(RawKey raw);
-    std::vector<Key> FeedPaste(RawKey raw);
+    std::vector<Key> FeedEscape(const RawKey& raw);
+    std::vector<Key> FeedSequence(const RawKey& raw);
+    std::vector<Key> FeedPaste(const RawKey& raw);
     std::vector<Key> EndPaste();
 
     State state_ = State::Ground;
@@ -109,7 +118,7 @@ private:
     bool overlong_ = false;       // the sequence outgrew any key's: it is dropped at its end
     std::string pasted_;          // the paste so far
     std::string pasteEnd_;        // a possible end mark of the paste so far
-    std::optional<char32_t> pasteRefused_;  // the first character beyond Latin-1 pasted
+    std::optional<Key> pasteRefused_;  // the first input pasted that no box takes (Unstorable, Undecodable)
     int pastePauses_ = 0;
 };
 

@@ -7,8 +7,8 @@
 // with that shortcut; Alt+letter presses the button with that access letter; Alt+F4
 // closes the window (ends the program); Tab and Shift+Tab walk the tab order; in a text
 // box, characters are typed, a paste is typed as its text (Form::Type: no more than
-// the box takes), a character beyond Latin-1 is refused with a message box
-// (UnstorableMessage), and Left, Right, Home, End, Backspace, Delete edit; on a button,
+// the box takes), a character beyond Latin-1 and bytes that are no character are
+// refused with a message box (RefusedInputMessage), and Left, Right, Home, End, Backspace, Delete edit; on a button,
 // Enter and Space press it. While a menu is open the arrows, Enter and Esc walk it (see
 // WalkMenu), F10 closes it, and every other key is ignored. F1, with or without a menu
 // open, closes the menus and shows the keys (KeysHelp) in a message box.
@@ -28,8 +28,12 @@
 namespace qrvn::forms {
 
 void WindowKey(Form& form, MenuPath& menus, const Key& key);
-// What the box that refuses character (beyond Latin-1) says.
-std::string UnstorableMessage(char32_t character);
+// Input that no text box takes: a character beyond Latin-1 (Unstorable), bytes that are
+// no character of the locale (Undecodable).
+bool IsRefusedInput(const Key& key);
+// What the box that refuses such a key says: the character's code point, or the bytes in
+// hex with the locale's character set (nl_langinfo).
+std::string RefusedInputMessage(const Key& key);
 void WindowClick(Form& form, MenuPath& menus, int row, int column);
 
 }  // namespace qrvn::forms
