@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t fields = 0;; ++fields) {
         Require(fields <= text.size() + 1);
         const qrvn::TextPosition before = position;
-        const std::string field = qrvn::NextField(position, text, delimiters);
+        const std::string field(qrvn::NextField(position, text, delimiters));
         CheckField(text, delimiters, before, position, field);
         if (field.empty()) break;
     }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "gen/run_error.h"
@@ -59,14 +60,22 @@ bool ImportLineReader::AtEnd() {
 void ImportLineReader::ReadLine(std::string& line) {
     line.clear();
     SkipToLineStart();
-    for (int c; (c = Peek()) >= 0;) {
+    // The line is taken a run at a time: everything up to the next carriage return or
+    // NUL in the buffer is an ordinary part of it.
+    while (Peek() >= 0) {
+        const char* const begin = buffer_.data() + next_;
+        const char* const end = buffer_.data() + filled_;
+        const char* const stop = std::find_if(begin, end, [](char c) { return c == CarriageReturn || c == '\0'; });
+        line.append(begin, stop);
+        next_ += static_cast<std::size_t>(stop - begin);
+        if (stop == end) continue;
         ++next_;
-        if (c == '\0') continue;
-        if (c == CarriageReturn && (line.empty() || line.back() != LineFeed)) {
+        if (*stop == '\0') continue;
+        if (line.empty() || line.back() != LineFeed) {
             lineEndMayTakeLineFeed_ = true;
             return;
         }
-        line.push_back(static_cast<char>(c));
+        line.push_back(CarriageReturn);
     }
 }
 

@@ -47,9 +47,9 @@ std::string ZipCodeRecord::Get(ZipField field) const {
 
 void ZipCodeRecord::Set(ZipField field, std::string_view text) {
     const FieldPlace place = PlaceOf(field);
-    std::string value(text.substr(0, place.width));
-    value.resize(place.width, ' ');
-    bytes_.replace(place.offset, place.width, value);
+    const std::string_view value = text.substr(0, place.width);
+    bytes_.replace(place.offset, value.size(), value);
+    bytes_.replace(place.offset + value.size(), place.width - value.size(), place.width - value.size(), ' ');
 }
 
 }  // namespace qrvn

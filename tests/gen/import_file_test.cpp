@@ -49,6 +49,11 @@ TEST(ImportLineReader, SplitsLinesByTheLineRules) {
         {"an empty file has no line", "", {}},
         {"lines of any length", block + "\r\n" + block + block + "\r\ny", {block, block + block, "y"}},
         {"a line end across two reads", std::string(65535, 'z') + "\r\nq", {std::string(65535, 'z'), "q"}},
+        {"an LF ending one read keeps the CR starting the next", std::string(65535, 'z') + "\n\rq\r",
+         {std::string(65535, 'z') + "\n\rq"}},
+        {"a NUL between LF and CR at the end of a read", std::string(65534, 'z') + "\n\0\rq"s,
+         {std::string(65534, 'z') + "\n\rq"}},
+        {"a NUL ending one read before a CR", std::string(65535, 'z') + "\0\r\nq"s, {std::string(65535, 'z'), "q"}},
     };
     for (const LineCase& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << c.name;
 }

@@ -69,7 +69,8 @@ TEST(NextField, StopsAtAnyCharacterOfTheDelimiterSet) {
 
 TEST(UnscrambleLine, MovesAllButTheKeptCharactersByTheOffset) {
     const std::string stored = "\x80\xB0 |\n\r\xFF"s;
-    const std::string text = UnscrambleLine(stored);
+    std::string text;
+    UnscrambleLine(stored, text);
     ASSERT_EQ(text.size(), stored.size());
     for (std::size_t i = 0; i < stored.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(stored[i]);
@@ -81,7 +82,9 @@ TEST(UnscrambleLine, MovesAllButTheKeptCharactersByTheOffset) {
 TEST(UnscrambleLine, UndoesTheToolForEveryPrintableCharacter) {
     std::string printable;
     for (int c = 32; c < 127; ++c) printable.push_back(static_cast<char>(c));
-    EXPECT_EQ(UnscrambleLine(Scrambled(printable)), printable);
+    std::string text(200, '?');  // an earlier, longer line
+    UnscrambleLine(Scrambled(printable), text);
+    EXPECT_EQ(text, printable);
 }
 
 TEST(UnscrambleLine, RefusesACodeMovedOutOfRange) {
@@ -89,7 +92,8 @@ TEST(UnscrambleLine, RefusesACodeMovedOutOfRange) {
     // leaves the range; so an unscrambled text cannot pass for an import file.
     for (const std::string& stored : {"A"s, "12345|MI"s, "\x7F"s, "\t"s}) {
         try {
-            UnscrambleLine(stored);
+            std::string text;
+            UnscrambleLine(stored, text);
             ADD_FAILURE() << "accepted " << stored;
         } catch (const RunError& error) {
             EXPECT_STREQ(error.what(), "Illegal function call");
@@ -109,6 +113,8 @@ TEST(ParseImportLine, FillsTheRecordFromTheFirstFourFields) {
     const std::vector<ParseCase> cases = {
         {"the four fields", {full}, "12345     MISAINT JOSEPH             269"},
         {"fields after the fourth are ignored", {full + "|EXTRA|MORE"}, Record("12345", "MI", "SAINT JOSEPH", "269")},
+        {"fields of exactly their widths", {"1234567890|MI|" + longCity.substr(0, 25) + "|269"},
+         "1234567890MI" + longCity.substr(0, 25) + "269"},
         {"long city and state are cut", {"1|MIX|" + longCity + "|2690"}, Record("1", "MI", longCity.substr(0, 25), "269")},
         {"leading blanks stay", {"  123|MI|  X|269"}, Record("  123", "MI", "  X", "269")},
         {"a field of blanks goes on to the next", {"12345|MI|   |269"}, Record("12345", "MI", "", "269")},

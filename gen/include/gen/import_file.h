@@ -32,8 +32,9 @@ public:
 
     // True when no character of a further line is left.
     bool AtEnd();
-    // Replaces line with the next line, without its end. At the end it gives the empty
-    // line. A read failure throws RunError with the system's reason.
+    // Replaces line with the next line, without its end (line's room is reused). At the
+    // end it gives the empty line. A read failure throws RunError with the system's
+    // reason.
     void ReadLine(std::string& line);
 
 private:

@@ -21,10 +21,10 @@ extern std::array<std::string, FieldListSlots + 1> FieldList;
 // length.
 using TextPosition = std::int64_t;
 
-// The line with every character other than line feed, carriage return, blank and "|"
-// moved up by ImportOffset; same length. Throws RunError("Illegal function call") when
-// a moved code falls outside 0..255.
-std::string UnscrambleLine(std::string_view line);
+// Replaces text with the line, every character other than line feed, carriage return,
+// blank and "|" moved up by ImportOffset; same length (text's room is reused). Throws
+// RunError("Illegal function call") when a moved code falls outside 0..255.
+void UnscrambleLine(std::string_view line, std::string& text);
 
 // The field of text that starts at character number position (below 1 counts as 1):
 // a leading run of blanks, tabs and NULs is part of the field, then everything up to the
@@ -32,8 +32,8 @@ std::string UnscrambleLine(std::string_view line);
 // text is empty, when position lies beyond its end, when the text ends within the
 // leading run, or when a delimiter stands right at the start. After a non-empty result
 // position is the character after the delimiter, or the length of the text plus 1; after
-// an empty result it is unchanged.
-std::string NextField(TextPosition& position, std::string_view text, std::string_view delimiters);
+// an empty result it is unchanged. The result is a view into text.
+std::string_view NextField(TextPosition& position, std::string_view text, std::string_view delimiters);
 
 // Fills record from one line as read from an import file: unscrambles it, splits it at
 // "|" into FieldList until the first empty field (which is stored too), and writes
@@ -41,7 +41,9 @@ std::string NextField(TextPosition& position, std::string_view text, std::string
 // width. A column at or after the first empty field becomes blank: a short line never
 // keeps a value of an earlier line. Throws RunError("Illegal function call") from
 // UnscrambleLine and RunError("Subscript out of range") when the first 20 fields are all
-// non-empty.
+// non-empty. The unscrambled line is kept, as FieldList is, in a buffer that lives as
+// long as the program, so that parsing a line costs no allocation once the buffers have
+// grown to the longest line (and no two threads may parse at once).
 void ParseImportLine(std::string_view line, ZipCodeRecord& record);
 
 }  // namespace qrvn
