@@ -43,15 +43,16 @@ void IndexedTable::ReadRecord(std::string& record) {
 }
 
 void IndexedTable::InsertRecord(const std::string& record) {
-    Row row{0, ValuesOfRecord(shape_, record)};
-    row.rowid = storage_->Insert(row.values);
-    cursor_.Place(row);
+    ValuesOfRecord(shape_, record, written_.values);
+    written_.rowid = storage_->Insert(written_.values);
+    cursor_.Place(written_);
 }
 
 void IndexedTable::UpdateRecord(const std::string& record) {
-    const Row row{CurrentRow(), ValuesOfRecord(shape_, record)};
-    if (!storage_->Update(row.rowid, row.values)) throw StoreError(StoreCode::NoCurrentRecord);
-    cursor_.Place(row);
+    written_.rowid = CurrentRow();
+    ValuesOfRecord(shape_, record, written_.values);
+    if (!storage_->Update(written_.rowid, written_.values)) throw StoreError(StoreCode::NoCurrentRecord);
+    cursor_.Place(written_);
 }
 
 void IndexedTable::DeleteRecord() {

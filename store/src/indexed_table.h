@@ -54,6 +54,9 @@ private:
     std::unique_ptr<TableStorage> storage_;
     const TableShape& shape_;
     Cursor cursor_;
+    // The record being inserted or updated, kept from one write to the next so that
+    // its values' room is reused.
+    Row written_;
 };
 
 }  // namespace qrvn

@@ -7,15 +7,14 @@
 
 namespace qrvn {
 
-std::vector<std::string> ValuesOfRecord(const TableShape& table, const std::string& record) {
+void ValuesOfRecord(const TableShape& table, const std::string& record, std::vector<std::string>& values) {
     if (record.size() != table.RecordLength()) throw StoreError(StoreCode::TypeMismatch);
-    std::vector<std::string> values;
+    values.resize(table.widths.size());
     std::size_t offset = 0;
-    for (const std::size_t width : table.widths) {
-        values.emplace_back(WithoutTrailingBlanks(std::string_view(record).substr(offset, width)));
-        offset += width;
+    for (std::size_t i = 0; i < table.widths.size(); ++i) {
+        values[i].assign(WithoutTrailingBlanks(std::string_view(record).substr(offset, table.widths[i])));
+        offset += table.widths[i];
     }
-    return values;
 }
 
 void FillRecord(const TableShape& table, const Row& row, std::string& record) {

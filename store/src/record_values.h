@@ -19,9 +19,11 @@ struct Row {
     std::vector<std::string> values;
 };
 
-// The record's column values as kept ("Type mismatch" when the record is not the
-// table's record length).
-std::vector<std::string> ValuesOfRecord(const TableShape& table, const std::string& record);
+// Replaces values with the record's column values as kept ("Type mismatch" when the
+// record is not the table's record length, values then unchanged). The strings already
+// in values are reused, so that a caller who keeps values from record to record
+// allocates nothing once they have grown to the widest values.
+void ValuesOfRecord(const TableShape& table, const std::string& record, std::vector<std::string>& values);
 // Writes row's values into record (already of the record length), each cut to its
 // described width and padded with blanks to it.
 void FillRecord(const TableShape& table, const Row& row, std::string& record);
