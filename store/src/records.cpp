@@ -81,29 +81,28 @@ bool TableRecords::Delete(std::int64_t rowid) {
 }
 
 BatchedInserts::BatchedInserts(sqlite3* db, const TableShape& table)
-    : table_(table), batch_(db, InsertText(table, kBatchRows, true)), single_(db, InsertText(table, 1, true)) {}
+    : table_(table), batch_(db, InsertText(table, kBatchRows, false)), single_(db, InsertText(table, 1, false)) {}
 
 bool BatchedInserts::Add(std::int64_t rowid, const std::vector<std::string>& values) {
-    rowids_.push_back(rowid);
+    if (kept_++ == 0) firstRowid_ = rowid;
     for (const std::string& value : values) {
         values_ += value;
         ends_.push_back(values_.size());
     }
-    return rowids_.size() == kBatchRows;
+    return kept_ == kBatchRows;
 }
 
 void BatchedInserts::BindRecord(sqlite::Statement& statement, std::size_t row, int first) const {
-    statement.Bind(first, rowids_[row]);
     const std::size_t columns = table_.columnNames.size();
     for (std::size_t i = 0; i < columns; ++i) {
         const std::size_t at = row * columns + i;
         const std::size_t begin = at == 0 ? 0 : ends_[at - 1];
-        statement.BindHeld(first + 1 + static_cast<int>(i), std::string_view(values_).substr(begin, ends_[at] - begin));
+        statement.BindHeld(first + static_cast<int>(i), std::string_view(values_).substr(begin, ends_[at] - begin));
     }
 }
 
 void BatchedInserts::Write() {
-    const int parameters = static_cast<int>(table_.columnNames.size()) + 1;
+    const int parameters = static_cast<int>(table_.columnNames.size());
     const auto run = [&](sqlite::Statement& statement, std::size_t from, std::size_t rows) {
         sqlite::StatementRun reset(statement);
         for (std::size_t row = 0; row < rows; ++row) BindRecord(statement, from + row, 1 + static_cast<int>(row) * parameters);
@@ -114,7 +113,7 @@ void BatchedInserts::Write() {
     } else {
         for (std::size_t row = 0; row < Kept(); ++row) run(single_.Get(), row, 1);
     }
-    rowids_.clear();
+    kept_ = 0;
     values_.clear();
     ends_.clear();
 }

@@ -16,20 +16,25 @@ namespace qrvn {
 // described columns.
 void ReadRow(sqlite::Statement& statement, const TableShape& table, Row& row);
 
-// Inserts in bulk insert mode: records are kept with the row ids given them and written
-// kBatchRows at a time by one statement, which spares SQLite most of its work per
-// statement.
+// Inserts in bulk insert mode: records are kept and written kBatchRows at a time by one
+// statement, which spares SQLite most of its work per statement. The statement names no
+// row id: SQLite gives the records the row ids that follow the table's last one, in the
+// order they came, which spares it a search of the table for every row id given.
 class BatchedInserts {
 public:
     static constexpr std::size_t kBatchRows = 100;
 
     BatchedInserts(sqlite3* db, const TableShape& table);
 
-    // Keeps the record of values (one per described column) under rowid; true when the
+    // Keeps the record of values (one per described column), which is to get row id
+    // rowid: the next after the one the record kept before it is to get. true when the
     // batch is full.
     bool Add(std::int64_t rowid, const std::vector<std::string>& values);
-    std::size_t Kept() const { return rowids_.size(); }
-    // Writes the kept records in the order they came.
+    std::size_t Kept() const { return kept_; }
+    // The row id the first kept record is to get; Write gives the kept records their row
+    // ids only while it follows the table's last row id.
+    std::int64_t FirstRowid() const { return firstRowid_; }
+    // Writes the kept records in the order they came, and lets them go.
     void Write();
 
 private:
@@ -39,7 +44,8 @@ private:
     const TableShape& table_;
     sqlite::LazyStatement batch_;  // kBatchRows records
     sqlite::LazyStatement single_;
-    std::vector<std::int64_t> rowids_;
+    std::size_t kept_ = 0;
+    std::int64_t firstRowid_ = 0;
     std::string values_;              // the kept values end to end
     std::vector<std::size_t> ends_;  // where each kept value ends in values_
 };

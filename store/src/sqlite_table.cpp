@@ -20,8 +20,9 @@ namespace {
 
 // A table of a store file: its file, its shape, its records. In bulk insert mode the
 // records inserted are kept (BatchedInserts) until their batch is full and before any
-// other operation: each is given its row id at once, the table's last row id counted
-// on, which no other program can change while this one holds its group open.
+// other operation: each is given its row id at once, counted on from the table's last
+// row id as the batch began, which no other program can change while this one holds
+// its group open.
 class SqliteStorage : public TableStorage {
 public:
     SqliteStorage(std::shared_ptr<SqliteFile> file, TableShape shape)
@@ -49,7 +50,8 @@ public:
             WriteKept();
             return file_->Write([&] { return records_.Insert(values); });
         }
-        if (file_->BeginGroup()) nextRowid_ = records_.LastRowid() + 1;
+        file_->BeginGroup();
+        if (batch_.Kept() == 0) nextRowid_ = records_.LastRowid() + 1;
         const std::int64_t rowid = nextRowid_++;
         if (batch_.Add(rowid, values)) WriteKept();
         return rowid;
@@ -89,10 +91,14 @@ public:
     }
 
 private:
-    // Writes the records kept in bulk insert mode, in their group.
+    // Writes the records kept in bulk insert mode, in their group. They get the row ids
+    // they were given only while the first follows the table's last row id: a record
+    // this program wrote meanwhile through another handle refuses them, as a row id
+    // taken twice would ("Bad file mode"), and they stay kept.
     void WriteKept() {
         const std::size_t rows = batch_.Kept();
         if (rows == 0) return;
+        if (records_.LastRowid() != batch_.FirstRowid() - 1) throw StoreError(StoreCode::BadFileMode);
         batch_.Write();
         file_->GroupWritten(rows);
     }

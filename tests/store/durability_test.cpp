@@ -128,6 +128,69 @@ TEST_F(Durability, BulkInsertsAreSeenByEveryOperationAfterThem) {
     ExpectEveryRecordWhole(1);
 }
 
+// How a store file gives bulk inserts their row ids: each table counts them on from its
+// last row id as a batch begins, and SQLite appends the batch after that row id. (On the
+// server the row ids come from a sequence.)
+class StoreFileBulkInserts : public StoreTest {};
+
+// Each bulk insert makes its own record current, whatever the table held before: after
+// its last record was deleted, and beside a second table of the same file that already
+// holds records and takes bulk inserts at the same time.
+TEST_F(StoreFileBulkInserts, EachIsCurrentAfterDeletesAndBesideAnotherTable) {
+    MakeZipDatabase(File(), {"1|NY|CITY 1|212", "2|NY|CITY 2|212"});
+    const std::string other = "Other";
+    OpenTable(File().string(), other, 2, ZipTableDescriptor());
+    for (int i = 1; i <= 3; ++i) InsertRecord(2, Numbered(i).Bytes());
+    OpenTable(File().string(), ZipTableName, 1, ZipTableDescriptor());
+    MoveLast(1);
+    DeleteRecord(1);
+    BeginBulkInsert(1);
+    BeginBulkInsert(2);
+    for (int i = 2; i <= 250; ++i) {
+        InsertRecord(1, Numbered(i).Bytes());
+        InsertRecord(2, Numbered(i + 2).Bytes());
+        if (i % 50 == 0) {
+            // Marked through the current record, the change must land on the record
+            // just inserted.
+            for (const TableHandle handle : {1, 2}) {
+                ZipCodeRecord marked = Current(handle);
+                marked.Set(ZipField::AreaCode, "999");
+                UpdateRecord(handle, marked.Bytes());
+            }
+        }
+    }
+    EXPECT_EQ(CurrentZip(1), "250");
+    EXPECT_EQ(CurrentZip(2), "252");
+    CloseAll();
+    for (const TableHandle handle : {1, 2}) {
+        OpenTable(File().string(), handle == 1 ? ZipTableName : other, handle, ZipTableDescriptor());
+        EXPECT_EQ(RecordCount(handle), handle == 1 ? 250u : 252u);
+        for (MoveFirst(handle); !AtEnd(handle); MoveNext(handle)) {
+            const ZipCodeRecord record = Current(handle);
+            const int number = std::stoi(record.Get(ZipField::ZipCode));
+            ZipCodeRecord expected = Numbered(number);
+            if (number % 50 == (handle == 1 ? 0 : 2) && number > 2) expected.Set(ZipField::AreaCode, "999");
+            EXPECT_EQ(record.Bytes(), expected.Bytes()) << "table " << handle << ", record " << number;
+        }
+    }
+}
+
+// Kept bulk inserts are to take the row ids after the table's last; a record written
+// meanwhile through another handle took the first of them, so they are refused rather
+// than written under other row ids, which would leave another record current.
+TEST_F(StoreFileBulkInserts, KeptInsertsWhoseRowIdAnotherHandleTookAreRefused) {
+    MakeZipDatabase(File(), {"1|NY|CITY 1|212"});
+    OpenTable(File().string(), ZipTableName, 1, ZipTableDescriptor());
+    OpenTable(File().string(), ZipTableName, 2, ZipTableDescriptor());
+    BeginBulkInsert(1);
+    InsertRecord(1, Numbered(2).Bytes());
+    InsertRecord(2, Numbered(3).Bytes());
+    EXPECT_EQ(FailureOf([] { MoveFirst(1); }), "Bad file mode");
+    CloseAll();
+    OpenTable(File().string(), ZipTableName, 1, ZipTableDescriptor());
+    EXPECT_EQ(ZipsForward(1), (std::vector<std::string>{"1", "3"}));
+}
+
 TEST_F(Durability, CreationKilledAtAnyMomentLeavesNoHalfMadeFile) {
     for (int attempt = 0; attempt < 25; ++attempt) {
         ScratchDatabase scratch;
