@@ -18,16 +18,6 @@ const std::array<std::string, 3> ProgressTexts = {
     "Reindexing Area Codes",
 };
 
-// Deletes the index; one that is already missing (an earlier reindex stopped between
-// deleting and creating it) is simply left to be created.
-void DeleteIndexIfPresent(const std::string& indexName) {
-    try {
-        DeleteIndex(MainTable, indexName);
-    } catch (const StoreError& failure) {
-        if (!failure.Is(StoreCode::IndexNotFound)) throw;
-    }
-}
-
 }  // namespace
 
 void Reindex() {
@@ -40,8 +30,9 @@ void Reindex() {
         const std::vector<IndexDefinition>& indexes = ReindexIndexes();
         for (std::size_t i = 0; i < indexes.size(); ++i) {
             Window().SetText(control::txtCity, ProgressTexts.at(i));
-            DeleteIndexIfPresent(indexes[i].name);
-            CreateIndex(MainTable, indexes[i].name, false, indexes[i].columns);
+            // Deleted and built again as one change, so that no moment (a kill, another
+            // program's look) finds the index missing; one already missing is built.
+            ReplaceIndex(MainTable, indexes[i].name, false, indexes[i].columns);
         }
     });
     if (!rebuilt) return;

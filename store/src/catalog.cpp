@@ -1,5 +1,7 @@
 #include "catalog.h"
 
+#include <sqlite3.h>
+
 #include <string_view>
 
 #include "sqlite_order_key.h"
@@ -116,6 +118,19 @@ void CreateTableIndex(sqlite3* db, const TableShape& table, const std::string& i
 
 void DropIndex(sqlite3* db, const IndexShape& index) {
     sqlite::Execute(db, ("DROP INDEX " + sqlite::QuotedName(index.storedName)).c_str());
+}
+
+void ReplaceTableIndex(sqlite3* db, const TableShape& table, const std::optional<IndexShape>& old,
+                       const std::string& indexName, bool unique, const std::vector<std::string>& columnNames) {
+    sqlite::Execute(db, "BEGIN IMMEDIATE");
+    try {
+        if (old) DropIndex(db, *old);
+        CreateTableIndex(db, table, indexName, unique, columnNames);
+        sqlite::Execute(db, "COMMIT");
+    } catch (...) {
+        if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 std::string KeyExpression(const TableShape& table, const IndexShape& index) {

@@ -45,6 +45,10 @@ std::optional<IndexShape> FindIndex(sqlite3* db, const TableShape& table, const 
 void CreateTableIndex(sqlite3* db, const TableShape& table, const std::string& indexName, bool unique,
                       const std::vector<std::string>& columnNames);
 void DropIndex(sqlite3* db, const IndexShape& index);
+// Drops old, when there is one, and creates index indexName as CreateTableIndex does, in
+// one transaction of its own: rolled back on a failure.
+void ReplaceTableIndex(sqlite3* db, const TableShape& table, const std::optional<IndexShape>& old,
+                       const std::string& indexName, bool unique, const std::vector<std::string>& columnNames);
 
 // The key expression of index: qrvn_order_key over its columns, as its queries name it.
 std::string KeyExpression(const TableShape& table, const IndexShape& index);

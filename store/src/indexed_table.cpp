@@ -72,6 +72,10 @@ void IndexedTable::CreateIndex(const std::string& indexName, bool unique, const 
 
 void IndexedTable::DeleteIndex(const std::string& indexName) { storage_->DropIndex(ExistingIndex(indexName)); }
 
+void IndexedTable::ReplaceIndex(const std::string& indexName, bool unique, const std::vector<std::string>& columnNames) {
+    storage_->ReplaceIndex(FindIndexNamed(indexName), indexName, unique, columnNames);
+}
+
 Bookmark::Place IndexedTable::Where() const {
     Cursor::Mark mark = cursor_.Where();
     return Bookmark::Place{cursor_.Order().name, mark.position, mark.rowid, std::move(mark.keyValues)};

@@ -37,6 +37,7 @@ public:
 
     void CreateIndex(const std::string& indexName, bool unique, const std::vector<std::string>& columnNames) override;
     void DeleteIndex(const std::string& indexName) override;
+    void ReplaceIndex(const std::string& indexName, bool unique, const std::vector<std::string>& columnNames) override;
 
     void HoldSnapshot() override { storage_->HoldSnapshot(); }
     void BeginBulkInsert() override { storage_->BeginBulkInsert(); }

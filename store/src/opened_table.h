@@ -56,6 +56,8 @@ public:
     virtual void CreateIndex(const std::string& indexName, bool unique,
                              const std::vector<std::string>& columnNames) = 0;
     virtual void DeleteIndex(const std::string& indexName) = 0;
+    virtual void ReplaceIndex(const std::string& indexName, bool unique,
+                              const std::vector<std::string>& columnNames) = 0;
 
     virtual void HoldSnapshot() = 0;
     virtual void BeginBulkInsert() = 0;

@@ -167,23 +167,39 @@ std::optional<IndexShape> FindIndex(Connection& connection, const TableShape& ta
     return found;
 }
 
-void CreateTableIndex(Connection& connection, const TableShape& table, const std::string& indexName, bool unique,
-                      const std::vector<std::string>& columnNames) {
+namespace {
+
+std::string CreateIndexStatement(Connection& connection, const TableShape& table, const std::string& indexName,
+                                 bool unique, const std::vector<std::string>& columnNames) {
     const std::vector<std::string> keys = IndexKeyColumns(table, columnNames);
     const std::string stored = StoredIndexName(table, indexName);
     CheckNameLength(stored);
     // An index's records follow its keys, then the row id; a unique index needs no row id
     // to tell equal keys apart, and would admit every key with it.
-    const std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
-                            connection.Quoted(stored) + " ON " + connection.Qualified(table.name) + " (" +
-                            QuotedList(connection, keys) + (unique ? "" : ", " + connection.Quoted(RowIdColumn)) +
-                            ")";
-    connection.WithShortLockWaits(sql);
+    return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + connection.Quoted(stored) + " ON " +
+           connection.Qualified(table.name) + " (" + QuotedList(connection, keys) +
+           (unique ? "" : ", " + connection.Quoted(RowIdColumn)) + ")";
+}
+
+std::string DropIndexStatement(Connection& connection, const IndexShape& index) {
+    return "DROP INDEX " + connection.Qualified(index.storedName);
+}
+
+}  // namespace
+
+void CreateTableIndex(Connection& connection, const TableShape& table, const std::string& indexName, bool unique,
+                      const std::vector<std::string>& columnNames) {
+    connection.WithShortLockWaits(CreateIndexStatement(connection, table, indexName, unique, columnNames));
 }
 
 void DropIndex(Connection& connection, const IndexShape& index) {
-    const std::string sql = "DROP INDEX " + connection.Qualified(index.storedName);
-    connection.WithShortLockWaits(sql);
+    connection.WithShortLockWaits(DropIndexStatement(connection, index));
+}
+
+void ReplaceTableIndex(Connection& connection, const TableShape& table, const std::optional<IndexShape>& old,
+                       const std::string& indexName, bool unique, const std::vector<std::string>& columnNames) {
+    const std::string create = CreateIndexStatement(connection, table, indexName, unique, columnNames);
+    connection.WithShortLockWaits(old ? DropIndexStatement(connection, *old) + "; " + create : create);
 }
 
 bool HasStoreTables(Connection& connection) { return !StoreTables(connection).empty(); }

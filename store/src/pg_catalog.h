@@ -59,6 +59,10 @@ std::optional<IndexShape> FindIndex(Connection& connection, const TableShape& ta
 void CreateTableIndex(Connection& connection, const TableShape& table, const std::string& indexName, bool unique,
                       const std::vector<std::string>& columnNames);
 void DropIndex(Connection& connection, const IndexShape& index);
+// Drops old, when there is one, and creates index indexName as CreateTableIndex does, in
+// one transaction.
+void ReplaceTableIndex(Connection& connection, const TableShape& table, const std::optional<IndexShape>& old,
+                       const std::string& indexName, bool unique, const std::vector<std::string>& columnNames);
 
 // Whether the schema holds a table of the store.
 bool HasStoreTables(Connection& connection);

@@ -59,6 +59,10 @@ public:
         pg::CreateTableIndex(*connection_, shape_, indexName, unique, columnNames);
     }
     void DropIndex(const IndexShape& index) override { pg::DropIndex(*connection_, index); }
+    void ReplaceIndex(const std::optional<IndexShape>& old, const std::string& indexName, bool unique,
+                      const std::vector<std::string>& columnNames) override {
+        pg::ReplaceTableIndex(*connection_, shape_, old, indexName, unique, columnNames);
+    }
 
     void HoldSnapshot() override { connection_->HoldSnapshot(); }
     void BeginBulkInsert() override {

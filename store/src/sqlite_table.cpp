@@ -65,15 +65,11 @@ public:
         return file_->Write([&] { return records_.Delete(rowid); });
     }
     void CreateIndex(const std::string& indexName, bool unique, const std::vector<std::string>& columnNames) override {
-        WriteKept();
-        file_->UseBuildCache(true);
-        try {
-            file_->Write([&] { CreateTableIndex(file_->Connection(), shape_, indexName, unique, columnNames); });
-        } catch (...) {
-            file_->UseBuildCache(bulkInsert_);
-            throw;
-        }
-        file_->UseBuildCache(bulkInsert_);
+        BuildIndex([&] { CreateTableIndex(file_->Connection(), shape_, indexName, unique, columnNames); });
+    }
+    void ReplaceIndex(const std::optional<IndexShape>& old, const std::string& indexName, bool unique,
+                      const std::vector<std::string>& columnNames) override {
+        BuildIndex([&] { ReplaceTableIndex(file_->Connection(), shape_, old, indexName, unique, columnNames); });
     }
     void DropIndex(const IndexShape& index) override {
         WriteKept();
@@ -91,6 +87,20 @@ public:
     }
 
 private:
+    // Runs build, a write that builds an index, with the small page cache of a build.
+    template <typename Build>
+    void BuildIndex(Build build) {
+        WriteKept();
+        file_->UseBuildCache(true);
+        try {
+            file_->Write(build);
+        } catch (...) {
+            file_->UseBuildCache(bulkInsert_);
+            throw;
+        }
+        file_->UseBuildCache(bulkInsert_);
+    }
+
     // Writes the records kept in bulk insert mode, in their group. They get the row ids
     // they were given only while the first follows the table's last row id: a record
     // this program wrote meanwhile through another handle refuses them, as a row id

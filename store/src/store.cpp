@@ -136,6 +136,11 @@ void DeleteIndex(TableHandle handle, const std::string& indexName) {
     OnTable(handle, [&](OpenedTable& table) { table.DeleteIndex(indexName); });
 }
 
+void ReplaceIndex(TableHandle handle, const std::string& indexName, bool unique,
+                  const std::vector<std::string>& columnNames) {
+    OnTable(handle, [&](OpenedTable& table) { table.ReplaceIndex(indexName, unique, columnNames); });
+}
+
 void HoldSnapshot(TableHandle handle) {
     OnTable(handle, [](OpenedTable& table) { table.HoldSnapshot(); });
 }

@@ -43,6 +43,9 @@ public:
     virtual bool Delete(std::int64_t rowid) = 0;
     virtual void CreateIndex(const std::string& indexName, bool unique, const std::vector<std::string>& columnNames) = 0;
     virtual void DropIndex(const IndexShape& index) = 0;
+    // Drops old, when there is one, and creates index indexName, committed as one change.
+    virtual void ReplaceIndex(const std::optional<IndexShape>& old, const std::string& indexName, bool unique,
+                              const std::vector<std::string>& columnNames) = 0;
 
     virtual void HoldSnapshot() = 0;
     virtual void BeginBulkInsert() = 0;

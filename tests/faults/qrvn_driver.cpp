@@ -15,6 +15,7 @@ using namespace std::chrono_literals;
 const std::vector<std::string> RecordCountItem = {"F10",  "Down", "Down", "Down", "Down",
                                                   "Down", "Down", "Down", "Enter"};
 const std::vector<std::string> ConfirmDeletionItem = {"F10", "Down", "Down", "Down", "Enter", "Enter"};
+const std::vector<std::string> ReindexItem = {"F10", "Right", "Right", "Right", "Enter"};
 
 }  // namespace
 
@@ -43,6 +44,11 @@ void QrvnDriver::Add() { session_->SendKeys({"C-a"}); }
 void QrvnDriver::Update() { session_->SendKeys({"C-u"}); }
 
 void QrvnDriver::Delete() { session_->SendKeys(ConfirmDeletionItem); }
+
+void QrvnDriver::Reindex() {
+    session_->SendKeys(ReindexItem);
+    if (session_->WaitFor("Proceed?")) session_->SendKeys({"Enter"});  // Yes has the focus
+}
 
 std::optional<long> QrvnDriver::ShownCount() {
     session_->SendKeys(RecordCountItem);

@@ -38,6 +38,8 @@ public:
     void Add();
     void Update();
     void Delete();
+    // Utils > Reindex the Databases, answered Yes; returns at once.
+    void Reindex();
     // Opens Data > Record Count after whatever was typed before, so that the box shows
     // only once every earlier command is done: the count it shows, or nothing when no
     // box came (the program ended).

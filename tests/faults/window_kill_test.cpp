@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "store/store.h"
 #include "store/zip_table.h"
 #include "tests/faults/fault_seed.h"
 #include "tests/faults/qrvn_driver.h"
@@ -95,6 +98,57 @@ TEST(WindowKills, EveryEditTheWindowShowedDoneIsInTheFile) {
         ASSERT_EQ(Sorted(left.records), Sorted(expected));
     }
     std::cout << kills << " kills right after an edit, each edit in the file" << std::endl;
+}
+
+// How many of the three indexes a program that opens the table now finds.
+int IndexesFound(const std::filesystem::path& file) {
+    constexpr TableHandle Watcher = 7;
+    OpenTable(file.string(), ZipTableName, Watcher, ZipTableDescriptor());
+    int found = 0;
+    for (const char* index : {"ZIP", "STATE", "AREACODE"}) {
+        try {
+            SetIndex(Watcher, index);
+            ++found;
+        } catch (const StoreError& failure) {
+            if (!failure.Is(StoreCode::IndexNotFound)) throw;
+        }
+    }
+    CloseTable(Watcher);
+    return found;
+}
+
+// The reindex watched from another program: at no moment may an index be missing, or a
+// kill at that moment would leave a file whose window no longer starts ("Index not
+// found"). Killed at the first moment one is missing, or once the reindex is done.
+TEST(WindowKills, AReindexKilledAtAnyMomentLeavesEveryIndexInTheFile) {
+    ScratchDir dir;
+    CopyProgram("QRVN", dir.Path());
+    std::vector<std::string> rows;
+    for (int i = 0; i < 60000; ++i)  // enough rows that each index takes a while to build
+        rows.push_back(std::to_string(10000 + i) + "|" + (i % 2 ? "MI" : "WI") + "|CITY " + std::to_string(i % 977) +
+                       "|" + std::to_string(200 + i % 800));
+    const std::filesystem::path file = dir / DatabaseFileName;
+    MakeZipDatabase(file, rows);
+
+    QrvnDriver qrvn(dir.Path(), dir / "QRVN");
+    ASSERT_TRUE(qrvn.Started()) << qrvn.Screen();
+    qrvn.Reindex();
+    int fewest = 3;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int look = 0; fewest == 3 && std::chrono::steady_clock::now() < deadline; ++look) {
+        fewest = std::min(fewest, IndexesFound(file));
+        if (look % 20 == 0 && qrvn.Screen().find("Reindex completed") != std::string::npos) break;
+    }
+    qrvn.Kill();
+    EXPECT_EQ(fewest, 3) << "an index was missing while the reindex ran";
+
+    const TableContents left = ReadTable(file);
+    ASSERT_EQ(left.failure, "");
+    EXPECT_EQ(left.indexes, 3);
+    EXPECT_EQ(left.indexProblem, "");
+    EXPECT_EQ(left.records.size(), rows.size());
+    QrvnDriver again(dir.Path(), dir / "QRVN");
+    EXPECT_TRUE(again.Started()) << again.Screen();
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ TEST_P(Rights, DecideWhatTheRoleMayDo) {
                     [] { UpdateRecord(h, RecordOf("2|NY|BB|1").Bytes()); },
                     [] { SeekGreaterOrEqual(h, {"NY", "C"}); }, [] { DeleteRecord(h); }}),
               GetParam().edit);
-    EXPECT_EQ(Each({[] { DeleteIndex(h, "AreaCode"); }, [] { CreateIndex(h, "AREACODE", false, {"AreaCode", "City"}); }}),
+    EXPECT_EQ(Each({[] { DeleteIndex(h, "AreaCode"); }, [] { CreateIndex(h, "AREACODE", false, {"AreaCode", "City"}); },
+                    [] { ReplaceIndex(h, "STATE", false, {"State", "City", "ZipCode"}); }}),
               GetParam().rebuild);
     CloseAll();
     // The superuser sees what the role's edits left.

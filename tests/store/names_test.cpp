@@ -54,6 +54,20 @@ TEST_F(Names, ReindexDeletesAndRecreatesByAnyCase) {
     EXPECT_EQ(FailureOf([] { CreateIndex(kHandle, "Z2", false, {"Zip"}); }), StoreMessage::TypeMismatch);
 }
 
+TEST_F(Names, ReplaceIndexRebuildsByAnyCaseBuildsAMissingOneAndKeepsTheOldOnAFailure) {
+    Open({"2|NY|B|1", "1|NY|A|1"});
+    ReplaceIndex(kHandle, "AREACODE", false, {"AreaCode", "City", "ZipCode"});
+    SetIndex(kHandle, "AreaCode");
+    EXPECT_EQ(GetIndex(kHandle), "AREACODE");
+    DeleteIndex(kHandle, "ZIP");
+    ReplaceIndex(kHandle, "ZIP", false, {"ZipCode"});
+    SetIndex(kHandle, "zip");
+    EXPECT_EQ(ZipsForward(kHandle), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(FailureOf([] { ReplaceIndex(kHandle, "State", false, {"Zip"}); }), StoreMessage::TypeMismatch);
+    SetIndex(kHandle, "STATE");
+    EXPECT_EQ(ZipsForward(kHandle), (std::vector<std::string>{"1", "2"}));
+}
+
 TEST_F(Names, ValuesLoseTrailingBlanksAndReadBackPaddedInTheCaseWritten) {
     Open({"  501|NY|  Holtsville   |631", "00501|ny|new york|", "12|NY||"});
     SetIndex(kHandle, "ZIP");

@@ -186,6 +186,12 @@ std::uint32_t RecordCount(TableHandle handle);
 void CreateIndex(TableHandle handle, const std::string& indexName, bool unique,
                  const std::vector<std::string>& columnNames);
 void DeleteIndex(TableHandle handle, const std::string& indexName);
+// Deletes the index whose name matches indexName, when the table has one, and creates
+// indexName anew over columnNames, as one change: another program, and the file after a
+// kill at any moment, find the old index or the new one, never neither. An index missing
+// is no failure; every other failure is CreateIndex's, and leaves the old index as it was.
+void ReplaceIndex(TableHandle handle, const std::string& indexName, bool unique,
+                  const std::vector<std::string>& columnNames);
 
 // Holds what this program reads of the file that handle's table lies in to one moment,
 // until the file closes: every later operation on its tables sees the file as it was
