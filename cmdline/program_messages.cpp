@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "store/store.h"
+#include "term/text_edge.h"
 
 namespace qrvn::cmdline {
 
@@ -16,7 +17,7 @@ std::string ProgramMessage(std::string_view program, std::string_view location, 
         text += ": ";
     }
     text += message;
-    return text;
+    return term::ShowableTyped(text, term::LocaleCharset());
 }
 
 void ReportFailure(std::string_view program, std::string_view location, std::string_view message) {

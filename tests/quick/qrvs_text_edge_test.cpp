@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/quick/quick_fixture.h"
@@ -106,6 +108,32 @@ TEST_F(QrvsTextEdge, ACharacterBeyondLatin1IsRefused) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "qrvs: the search text holds a character beyond Latin-1, which the zip code table cannot hold\n");
+}
+
+// Nor did QRVS make the path of its own folder: a name holding control characters
+// reaches standard error in escapes, in whichever message names the database.
+TEST(QrvsTextEdgeOfMessages, APathWithControlCharactersComesOutAsVisibleEscapes) {
+    struct Case {
+        const char* database;  // the file's content; none: no file
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {nullptr, {"--zip", "49"}, " can not be located."},
+        {"this is no database", {"Athens,", "MI"}, ": Database needs repair"},
+    };
+    const ProgramLocale set("C.UTF-8");
+    for (const Case& c : cases) {
+        const ScratchDir scratch;
+        const std::filesystem::path dir = scratch / "x\x1b]0;owned\x07\x9b" "2J";
+        std::filesystem::create_directory(dir);
+        CopyProgram("QRVS", dir);
+        if (c.database != nullptr) std::ofstream(dir / "QRVN.DBZ") << c.database;
+        const ProcessResult result = RunProcess(dir / "QRVS", c.arguments, dir);
+        EXPECT_EQ(result.exitCode, 1) << c.message;
+        EXPECT_EQ(result.err, "qrvs: " + std::filesystem::canonical(scratch.Path()).string() +
+                                  "/x\\x1B]0;owned\\x07\\x9B2J/QRVN.DBZ" + c.message + "\n");
+    }
 }
 
 TEST_F(QrvsTextEdge, OnATerminalAHostileRowNeitherClearsTheScreenNorSetsTheTitle) {

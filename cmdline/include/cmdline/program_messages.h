@@ -27,7 +27,9 @@
 
 namespace qrvn::cmdline {
 
-// "program: location: message", or "program: message" when location is empty.
+// "program: location: message", or "program: message" when location is empty, as it
+// is shown (term::ShowableTyped in the locale's character set): a path or a setting may
+// hold control characters, which come out as visible escapes, never raw on a terminal.
 std::string ProgramMessage(std::string_view program, std::string_view location, std::string_view message);
 
 // Writes ProgramMessage and a line end on standard error, after flushing standard
