@@ -5,6 +5,7 @@
 #include "cmdline/program_messages.h"
 #include "quick/command_text.h"
 #include "quick/pages.h"
+#include "quick/row_writer.h"
 #include "quick/text_rows.h"
 #include "site/layout.h"
 #include "store/store.h"
@@ -102,7 +103,8 @@ int RunQuickSearch(const Request& request, term::TextScreen& screen) {
         return cmdline::ReportEndingFailure(QrvsProgram.name, failure, [&databasePath] { return databasePath; });
     }
     screen.Flush();
-    return cmdline::FinishStandardOutput(QrvsProgram.name, screen.WriteError()) ? status : Failed;
+    const int writeError = screen.WriteError() != 0 ? screen.WriteError() : DataWriteError();
+    return cmdline::FinishStandardOutput(QrvsProgram.name, writeError) ? status : Failed;
 }
 
 }  // namespace qrvn::quick

@@ -1,6 +1,7 @@
 #include "quick/row_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "quick/delimited_rows.h"
@@ -36,8 +37,19 @@ void AppendShowable(std::string& shown, std::string_view value, term::Charset ch
     }
 }
 
-void WriteData(std::string_view data) { std::fwrite(data.data(), 1, data.size(), stdout); }
+namespace {
 
-bool DataOutputFailed() { return std::ferror(stdout) != 0; }
+// The error number of the first write of data that failed; 0 while none has.
+int firstDataWriteError = 0;
+
+}  // namespace
+
+void WriteData(std::string_view data) {
+    errno = 0;
+    if (std::fwrite(data.data(), 1, data.size(), stdout) == data.size() || firstDataWriteError != 0) return;
+    firstDataWriteError = errno != 0 ? errno : EIO;
+}
+
+int DataWriteError() { return firstDataWriteError; }
 
 }  // namespace qrvn::quick

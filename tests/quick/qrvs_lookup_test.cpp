@@ -209,12 +209,35 @@ TEST(QrvsExitStatus, ACharacterBeyondLatin1CanFindNoRow) {
     }
 }
 
+// A table whose listings are larger than the C library's output buffer: writes fail
+// while the rows are listed, not only at the last flush.
+std::vector<std::string> ManyRows() {
+    std::vector<std::string> rows;
+    for (int zip = 10000; zip < 10500; ++zip) rows.push_back(std::to_string(zip) + "|NY|NEW YORK|212");
+    return rows;
+}
+
 // Writing the output fails: a full disk is said, with status 1, after whatever was
 // written; a reader that has gone is not, however the program learns of it.
 TEST(QrvsExitStatus, AFailedWriteIsNoSuccess) {
-    const QuickInstall install;
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"Athens,", "MI"}, {",", "AL"}, {"?"}, {"--zip", "4", "--format=json"}, {"--help"}}) {
+    const QuickInstall small;
+    const QuickInstall large(ManyRows());
+    struct Run {
+        const QuickInstall& install;
+        std::vector<std::string> arguments;
+    };
+    const Run runs[] = {
+        {small, {"Athens,", "MI"}},
+        {small, {",", "AL"}},
+        {small, {"?"}},
+        {small, {"--zip", "4", "--format=json"}},
+        {small, {"--help"}},
+        {large, {",", "NY"}},
+        {large, {"--zip", "1", "--format=csv"}},
+        {large, {"--zip", "1", "--format=tsv"}},
+        {large, {"--zip", "1", "--format=json"}},
+    };
+    for (const auto& [install, arguments] : runs) {
         const ProcessResult full = RunWithOutputTo(OutputTo::FullDisk, install.Program(), arguments, install.Dir());
         EXPECT_EQ(full.err, "qrvs: standard output: No space left on device\n") << Shown(arguments);
         EXPECT_EQ(full.exitCode, 1) << Shown(arguments);

@@ -14,9 +14,11 @@
 //                                               pipe wanted no more
 //
 // Choices made here:
-//   - The failure of an earlier buffered write is found when standard output is flushed
-//     at the end: the C library keeps the bytes that did not go out, so the last flush
-//     fails again with the cause.
+//   - The failure of an earlier buffered write of a few bytes is found when standard
+//     output is flushed at the end: the C library keeps the bytes that did not go out,
+//     so the last flush fails again with the cause. A program that writes more keeps the
+//     cause of its first failed write itself and gives it (writeError): the C library
+//     drops the bytes of a failed write larger than its buffer.
 //   - A program that ignores SIGPIPE is told of a closed pipe by EPIPE; otherwise the
 //     signal ends it at once, as it ends any filter, which is quiet as well.
 

@@ -23,7 +23,7 @@ public:
     void Row(const ZipCodeRecord& record) override;
     void NoMoreMatches() override {}
     void End() override {}
-    bool OutputFailed() const override { return DataOutputFailed(); }
+    bool OutputFailed() const override { return DataWriteError() != 0; }
 
 private:
     // Appends the field of value (shown text) to line_, quoted where the dialect wants.

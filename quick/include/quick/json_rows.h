@@ -13,7 +13,7 @@ public:
     void Row(const ZipCodeRecord& record) override;
     void NoMoreMatches() override {}
     void End() override;
-    bool OutputFailed() const override { return DataOutputFailed(); }
+    bool OutputFailed() const override { return DataWriteError() != 0; }
 
 private:
     bool anyRow_ = false;

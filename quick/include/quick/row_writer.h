@@ -70,8 +70,11 @@ void AppendShowable(std::string& shown, std::string_view value, term::Charset ch
 
 // Writes data (csv, tsv, json) to standard output as it is.
 void WriteData(std::string_view data);
-// Whether a write of data has failed so far.
-bool DataOutputFailed();
+// The system's error number of the first write of data that failed (a full disk:
+// ENOSPC; a pipe whose reader has gone, SIGPIPE ignored: EPIPE); 0 while none has. It is
+// kept here because the C library keeps no cause: the bytes of a failed write larger than
+// its buffer are dropped, and the last flush then tells nothing of them.
+int DataWriteError();
 
 // The names of the four fields in csv, tsv and json, in the order they are written.
 struct NamedField {
