@@ -24,6 +24,10 @@ struct DialogLayout {
     std::vector<Rect> buttons;
 };
 
+// The rows of a box besides its lines: frame, blank, lines, blank, [field, blank],
+// buttons, frame.
+int FixedRows(bool input) { return 5 + (input ? 2 : 0); }
+
 // At least eight cells, with as many blanks left and right of the caption.
 int ButtonWidth(const DialogButton& button) {
     const int caption = CaptionCells(button.caption);
@@ -36,8 +40,7 @@ DialogLayout LayOut(const DialogBox& box) {
     int content = std::max(buttonsWidth, Cells(box.title) + 2);
     for (const std::string& line : box.lines) content = std::max(content, Cells(line));
     if (box.input) content = std::max(content, InputFieldWidth);
-    // frame, blank, lines, blank, [field, blank], buttons, frame
-    const int fixedRows = 5 + (box.input ? 2 : 0);
+    const int fixedRows = FixedRows(box.input);
     DialogLayout layout;
     layout.shownLines = std::min(static_cast<int>(box.lines.size()), Canvas::ShownRows - fixedRows);
     const int height = fixedRows + layout.shownLines;
@@ -53,6 +56,18 @@ DialogLayout LayOut(const DialogBox& box) {
         column += ButtonWidth(button) + ButtonGap;
     }
     return layout;
+}
+
+// The lines of a message as they fit the box: all of them, or, when they outnumber the
+// rows the screen has for them, the first ones and the last with "..." between, so that
+// the end of a long message (" not located" after a long typed text) stays in view.
+std::vector<std::string> Fitted(std::vector<std::string> lines, bool input) {
+    const std::size_t rows = static_cast<std::size_t>(Canvas::ShownRows - FixedRows(input));
+    if (lines.size() <= rows) return lines;
+    std::vector<std::string> fitted(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(rows - 2));
+    fitted.push_back("...");
+    fitted.push_back(lines.back());
+    return fitted;
 }
 
 int FocusCount(const DialogBox& box) { return static_cast<int>(box.buttons.size()) + (box.input ? 1 : 0); }
@@ -103,7 +118,7 @@ bool EditField(DialogBox& box, const Key& key) {
 DialogBox MakeMessageBox(const std::string& message, int buttons, const std::string& title) {
     DialogBox box;
     box.title = title;
-    box.lines = WrapText(message, WrapWidth);
+    box.lines = Fitted(WrapText(message, WrapWidth), false);
     if (buttons == ButtonsOk) box.buttons = {{"OK", AnswerOk}};
     else if (buttons == ButtonsYesNo) box.buttons = {{"&Yes", AnswerYes}, {"&No", AnswerNo}};
     else throw std::invalid_argument("unknown message box button set " + std::to_string(buttons));
@@ -114,14 +129,14 @@ DialogBox MakeInputBox(const std::string& prompt, const std::string& title) {
     DialogBox box;
     box.input = true;
     box.title = title;
-    box.lines = WrapText(prompt, WrapWidth);
+    box.lines = Fitted(WrapText(prompt, WrapWidth), true);
     box.buttons = {{"OK", AnswerOk}, {"Cancel", AnswerCancel}};
     return box;
 }
 
 DialogBox MakeNoticeBox(const std::string& notice) {
     DialogBox box;
-    box.lines = WrapText(notice, WrapWidth);
+    box.lines = Fitted(WrapText(notice, WrapWidth), false);
     box.buttons = {{"Cancel", AnswerCancel}};
     return box;
 }

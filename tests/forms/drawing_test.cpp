@@ -201,6 +201,23 @@ TEST(DialogDrawing, BoxOpenedBeforeTheWindowIsShownStandsOnTheEmptyScreen) {
     }
 }
 
+// A message too long for the screen keeps its beginning and its end (an area code typed
+// at great length is still followed by " not located"); the lines between give way to "...".
+TEST(DialogDrawing, AMessageTooLongForTheScreenKeepsItsBeginningAndItsEnd) {
+    testing::ScriptedDialogs dialogs;
+    const Form hidden(FrmMain(), {}, dialogs);
+    const DialogBox box = MakeMessageBox(std::string(60 * 40, '9') + " not located", ButtonsOk, "");
+    const Canvas screen = PaintScreen(hidden, MenuPath{}, &box);
+    // the box fills the 24 rows from the top, 64 wide at column 8: frame, blank, 19 lines,
+    // blank, the button, frame
+    const auto line = [](const std::string& text) { return "│ " + text + std::string(60 - text.size(), ' ') + " │"; };
+    EXPECT_EQ(Cells(screen, 2, 8, 71), line(std::string(60, '9')));
+    EXPECT_EQ(Cells(screen, 18, 8, 71), line(std::string(60, '9')));
+    EXPECT_EQ(Cells(screen, 19, 8, 71), line("..."));
+    EXPECT_EQ(Cells(screen, 20, 8, 71), line("not located"));
+    EXPECT_EQ(Cells(screen, 22, 8, 71), line(std::string(26, ' ') + "[  OK  ]"));
+}
+
 TEST(DialogDrawing, InputBoxFieldScrollsAndHoldsTheCursor) {
     testing::ScriptedDialogs dialogs;
     const Form hidden(FrmMain(), {}, dialogs);

@@ -2,7 +2,8 @@
 // The two modal dialogs as terminal-free state: built from the program's arguments, fed
 // keys and clicks until they give an answer, and drawn centred on a canvas.
 //
-// Message box: the message's lines (wrapped), a blank row, the buttons side by side.
+// Message box: the message's lines (wrapped; when they outnumber the screen's rows, the
+// first ones, "..." and the last), a blank row, the buttons side by side.
 // Set 0 has "OK": Enter, Space or Esc answer 1. Set 4 has "&Yes" and "&No", the focus
 // starting on Yes: Tab, Shift+Tab, Left and Right move it, Enter and Space answer the
 // focused button, Y or N (with or without Alt) answer 6 or 7, Esc does nothing.
