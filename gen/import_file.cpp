@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "gen/run_error.h"
 
@@ -16,6 +16,12 @@ constexpr std::size_t ReadChunk = 1 << 16;
 
 constexpr char LineFeed = '\n';
 constexpr char CarriageReturn = '\r';
+
+// The first c in [begin, end); end when there is none.
+const char* FirstOf(char c, const char* begin, const char* end) {
+    const void* found = std::memchr(begin, c, static_cast<std::size_t>(end - begin));
+    return found == nullptr ? end : static_cast<const char*>(found);
+}
 
 }  // namespace
 
@@ -65,7 +71,8 @@ void ImportLineReader::ReadLine(std::string& line) {
     while (Peek() >= 0) {
         const char* const begin = buffer_.data() + next_;
         const char* const end = buffer_.data() + filled_;
-        const char* const stop = std::find_if(begin, end, [](char c) { return c == CarriageReturn || c == '\0'; });
+        const char* stop = FirstOf(CarriageReturn, begin, end);
+        stop = FirstOf('\0', begin, stop);
         line.append(begin, stop);
         next_ += static_cast<std::size_t>(stop - begin);
         if (stop == end) continue;
