@@ -2,7 +2,8 @@
 // QRVN5.DAT, in the current directory or, installed, in the installation's folders.
 // Exit status 0 when the run ends by itself, 1 on a failure, whose message goes to
 // standard error after the program's name and the file it concerns, where known (the
-// database, an import file that cannot be opened). --help and --version answer without asking or building anything
+// database, an import file that cannot be opened), and 1 as well when its texts could
+// not be written (cmdline/program_messages.h: a full disk is said, a closed pipe is not). --help and --version answer without asking or building anything
 // (cmdline/command_line.h).
 
 #include <exception>
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     };
     try {
         qrvn::RunGenerator(console);
-        return 0;
+        console.Flush();
+        return qrvn::cmdline::FinishStandardOutput(ProgramName, console.WriteError()) ? 0 : 1;
     } catch (const qrvn::RunError& failure) {
         endRun();
         qrvn::cmdline::ReportFailure(ProgramName, failure.Place(), failure.what());

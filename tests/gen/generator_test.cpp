@@ -99,6 +99,39 @@ TEST(Generator, BuildsAfterYesWithBlanksShowingEveryStepInOrder) {
     EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, "ZIP"), records);
 }
 
+// Standard output that cannot take the texts: the run goes on to its end, and a full
+// disk is said with status 1 whatever the answer; a reader that has gone (SIGPIPE
+// ignored) is not said, and is no success either.
+TEST(Generator, AnOutputThatCannotBeWrittenIsNoSuccess) {
+    struct Run {
+        testing::OutputTo output;
+        const char* answer;
+        bool builds;
+        std::string err;
+    };
+    const std::string full = "qrvngen: standard output: No space left on device\n";
+    const Run runs[] = {
+        {testing::OutputTo::FullDisk, "YES", true, full},
+        {testing::OutputTo::FullDisk, "no", false, full},
+        {testing::OutputTo::GoneReaderSignalIgnored, "YES", true, ""},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.answer);
+        ScratchDir dir;
+        testing::WriteImportFiles(dir.Path(), {NumberedRows(0, 3), {}, {}, {}, {}});
+        testing::CopyProgram("QRVNGEN", dir.Path());
+        const testing::ProcessResult result = testing::RunWithOutputTo(
+            run.output, "/bin/sh", {"-c", std::string("echo ") + run.answer + " | ./QRVNGEN"}, dir.Path());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, run.err);
+        if (run.builds) {
+            EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, "ZIP"), RecordsOf({NumberedRows(0, 3)}));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dir / DatabaseFileName));
+        }
+    }
+}
+
 struct Failure {
     const char* name;
     std::vector<std::vector<std::string>> files;  // written as QRVN1.DAT, QRVN2.DAT, ...

@@ -61,6 +61,9 @@ public:
 
     // Writes out everything, the latest count included.
     void Flush();
+    // The system's error number of the first write that failed (TextScreen::WriteError);
+    // 0 while every write has gone out.
+    int WriteError() const { return screen_->WriteError(); }
 
     static constexpr std::chrono::milliseconds ShowCountFrame{20};
     static constexpr std::int64_t ShowCountStep = 1000;
