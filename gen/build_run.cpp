@@ -102,14 +102,20 @@ bool ImportRows(Console& console) {
         const std::string path = ImportFilePath(number);
         importFile.reset();
         importFile.emplace(path);
-        for (std::int64_t lineNumber = 1; !importFile->AtEnd(); ++lineNumber) {
-            ++importCount;
-            console.ShowCount(5, 5, "Processing:  ", importCount);
-            importFile->ReadLine(line);
-            ParseImportLine(line, record);
-            RefuseControlCharacters(record, path, lineNumber);
-            InsertRecord(GeneratorHandle, record.Bytes());
-            if (UserQuits(console)) return false;
+        try {
+            for (std::int64_t lineNumber = 1; !importFile->AtEnd(); ++lineNumber) {
+                ++importCount;
+                console.ShowCount(5, 5, "Processing:  ", importCount);
+                importFile->ReadLine(line);
+                ParseImportLine(line, record);
+                RefuseControlCharacters(record, path, lineNumber);
+                InsertRecord(GeneratorHandle, record.Bytes());
+                if (UserQuits(console)) return false;
+            }
+        } catch (const RunError& failure) {
+            // A line that cannot be read or parsed: said with the file it is in.
+            if (!failure.Place().empty()) throw;
+            throw failure.At(path);
         }
     }
     return true;

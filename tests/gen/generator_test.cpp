@@ -138,6 +138,7 @@ struct Failure {
     std::string message;
     std::string outputEnd;  // the last count shown is the line that failed
     std::size_t rowsKept;
+    const char* folderAt = nullptr;  // a folder made at the name of this import file
 };
 
 TEST(Generator, AFailureEndsTheRunLeavingTheRowsWithoutIndex) {
@@ -146,12 +147,15 @@ TEST(Generator, AFailureEndsTheRunLeavingTheRowsWithoutIndex) {
     const std::vector<Failure> failures = {
         {"a missing import file", {NumberedRows(0, 4), NumberedRows(4, 2)}, "QRVN3.DAT: File not found",
          "Processing:   6 \nImporting:  QRVN3.DAT\n", 6},
-        {"twenty fields", {NumberedRows(0, 4), twentyFields}, "Subscript out of range",
+        {"twenty fields", {NumberedRows(0, 4), twentyFields}, "QRVN2.DAT: Subscript out of range",
          "Importing:  QRVN2.DAT\nProcessing:   5 \n", 4},
+        {"a folder at an import file's name", {NumberedRows(0, 4)}, "QRVN2.DAT: Is a directory",
+         "Processing:   4 \nImporting:  QRVN2.DAT\n", 4, "QRVN2.DAT"},
     };
     for (const Failure& failure : failures) {
         ScratchDir dir;
         testing::WriteImportFiles(dir.Path(), failure.files);
+        if (failure.folderAt != nullptr) std::filesystem::create_directory(dir / failure.folderAt);
         const testing::ProcessResult run = RunGenerator(dir, "YES\n");
         EXPECT_EQ(run.exitCode, 1) << failure.name;
         EXPECT_EQ(run.err, "qrvngen: " + failure.message + "\n") << failure.name;
@@ -170,7 +174,7 @@ TEST(Generator, AnUnscrambledLineIsAnIllegalFunctionCall) {
     }
     const testing::ProcessResult run = RunGenerator(dir, "YES\n");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "qrvngen: Illegal function call\n");
+    EXPECT_EQ(run.err, "qrvngen: QRVN1.DAT: Illegal function call\n");
     EXPECT_TRUE(run.out.ends_with("Processing:   3 \n")) << run.out;
     EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, ""), RecordsOf({NumberedRows(0, 2)}));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A failure of the generator's own steps (reading and parsing the import files). Like a
 // StoreError it ends the run: the program prints what() on standard error, after the
-// file it concerns where it knows one (Place), and exits with status 1. Callers branch
+// file it concerns where it knows one (Place: the import file whose opening, reading or
+// line failed), and exits with status 1. Callers branch
 // on the code (Is), never on the text.
 //
 //   a moved character code outside 0..255 ........... IllegalFunctionCall "Illegal function call"
