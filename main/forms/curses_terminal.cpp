@@ -177,8 +177,13 @@ bool CursesTerminal::Start(std::string& message) {
 void CursesTerminal::Stop() {
     if (!started_) return;
     started_ = false;
-    curs_set(1);
-    LeaveScreen();
+    // Left already (a signal ended the program while the terminal was lent): leaving again
+    // would clear a line and put the cursor back where the window began, over what the
+    // program the terminal was lent to left on it.
+    if (!isendwin()) {
+        curs_set(1);
+        LeaveScreen();
+    }
     delscreen(screen);
     screen = nullptr;
     mode_.reset();

@@ -91,6 +91,16 @@ protected:
         return false;
     }
 
+    // Sends SIGTERM to QRVN and waits for it to end with the status that signal gives.
+    void EndBySigterm(TmuxSession& session) {
+        pid_t pid = 0;
+        std::ifstream(dir / "qrvn.pid") >> pid;
+        ASSERT_GT(pid, 0);
+        kill(pid, SIGTERM);
+        ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+        EXPECT_EQ(session.ExitStatus(), 128 + SIGTERM);
+    }
+
     static void Quit(TmuxSession& session) {
         session.SendKeys({"F10", "Right", "Right", "Right", "Right", "Right", "Enter"});
         ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
@@ -171,6 +181,26 @@ TEST_F(QrvnWindowTest, TheQuestionComesBackUntilTheGeneratorLeavesAFile) {
     session->SendKeys({"y"});
     ASSERT_TRUE(session->WaitFor("NEW YORK")) << session->ScreenText();
     Quit(*session);
+}
+
+// A signal that ends the window while the generator has the terminal stops the
+// generator and leaves the terminal as the generator left it: its lines in place and the
+// cursor after them, not back where the window started.
+TEST_F(QrvnWindowTest, ASignalWhileTheGeneratorRunsLeavesItsScreenAsItWas) {
+    const std::filesystem::path generator = dir / "QRVNGEN";
+    std::ofstream(generator) << "#!/bin/sh\necho $$ > gen.pid\nprintf 'building\\nanswer> '\nread answer\n";
+    chmod(generator.c_str(), 0755);
+    auto session = Start();
+    ASSERT_TRUE(session->WaitFor("Create Data Base File Now?")) << session->ScreenText();
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitFor("answer>")) << session->ScreenText();
+    const std::pair<int, int> cursor = session->Cursor();
+    EndBySigterm(*session);
+    EXPECT_TRUE(Ended("gen.pid"));
+    EXPECT_EQ(session->Cursor(), cursor);
+    const std::vector<std::string> screen = session->Screen();  // Cursor() counts from 1
+    EXPECT_EQ(screen[cursor.first - 2], "building");
+    EXPECT_EQ(screen[cursor.first - 1], "answer>");
 }
 
 TEST_F(QrvnWindowTest, BrowseAddUpdateDeleteAreSeenByQrvsAtOnce) {
@@ -287,12 +317,7 @@ TEST_F(QrvnWindowTest, WhileTheSpoolerHangsCancelAndSigtermEndTheWait) {
 
     session->SendKeys({"C-r"});
     ASSERT_TRUE(session->WaitFor("Waiting for the print spooler")) << session->ScreenText();
-    pid_t pid = 0;
-    std::ifstream(dir / "qrvn.pid") >> pid;
-    ASSERT_GT(pid, 0);
-    kill(pid, SIGTERM);
-    ASSERT_TRUE(session->WaitForExit()) << session->ScreenText();
-    EXPECT_EQ(session->ExitStatus(), 128 + SIGTERM);
+    EndBySigterm(*session);
     EXPECT_TRUE(Ended("lp.pid"));
     EXPECT_EQ(session->ScreenText().find("Quorvane v1.00"), std::string::npos);  // the terminal is restored
 }
