@@ -20,9 +20,19 @@ constexpr int Found = 0;
 constexpr int NotFound = 1;
 constexpr int Failed = 1;
 
-int ReportNoRowCanHoldIt() {
+// Refuses the request's texts, which no row can hold (StoredArguments gave nothing),
+// saying why.
+int RefuseSearchText(const Request& request) {
+    std::vector<std::string> typed = request.words;
+    for (const std::optional<std::string>& value : {request.zip, request.areaCode, request.state}) {
+        if (value) typed.push_back(*value);
+    }
+    const term::Charset charset = term::LocaleCharset();
+    const bool allText =
+        std::all_of(typed.begin(), typed.end(), [charset](const std::string& text) { return term::IsText(text, charset); });
     cmdline::ReportFailure(QrvsProgram.name, "",
-                           "the search text holds a character beyond Latin-1, which the zip code table cannot hold");
+                           allText ? "the search text holds a character beyond Latin-1, which the zip code table cannot hold"
+                                   : "the search text holds bytes that are no character of the locale's character set (UTF-8)");
     return Failed;
 }
 
@@ -43,13 +53,14 @@ void OpenQuickTable(const std::string& databasePath) {
 
 // "QRVS city name, state": the order of its checks is its own ("?" first, then the
 // database file, then the comma).
-int QuickSearch(const std::vector<std::string>& words, const std::string& databasePath, term::TextScreen& screen) {
+int QuickSearch(const Request& request, const std::string& databasePath, term::TextScreen& screen) {
+    const std::vector<std::string>& words = request.words;
     if (std::any_of(words.begin(), words.end(), [](const std::string& word) { return word.find('?') != std::string::npos; })) {
         ShowUsage(screen);
         return Found;
     }
     const std::optional<std::vector<std::string>> stored = StoredArguments(words, term::LocaleCharset());
-    if (!stored) return ReportNoRowCanHoldIt();
+    if (!stored) return RefuseSearchText(request);
     if (!DatabaseExists(databasePath)) {
         ShowMissingDatabase(screen, databasePath);
         return Found;
@@ -72,7 +83,7 @@ int QuickSearch(const std::vector<std::string>& words, const std::string& databa
 
 int Lookup(const Request& request, const std::string& databasePath, term::TextScreen& screen) {
     const std::optional<Criteria> criteria = CriteriaOf(request, term::LocaleCharset());
-    if (!criteria) return ReportNoRowCanHoldIt();
+    if (!criteria) return RefuseSearchText(request);
     if (!DatabaseExists(databasePath)) {
         cmdline::ReportFailure(QrvsProgram.name, "", databasePath + " can not be located.");
         return Failed;
@@ -94,7 +105,7 @@ int RunQuickSearch(const Request& request, term::TextScreen& screen) {
         // program's own file.
         databasePath =
             (site::ThisInstallation().DatabaseFolder(site::ReadyDatabase::BesideProgram) / DatabaseFileName).string();
-        status = request.withOptions ? Lookup(request, databasePath, screen) : QuickSearch(request.words, databasePath, screen);
+        status = request.withOptions ? Lookup(request, databasePath, screen) : QuickSearch(request, databasePath, screen);
     } catch (const cmdline::UsageError& error) {
         return cmdline::AnswerUsageError(QrvsProgram, error);
     } catch (const std::exception& failure) {  // the store's, or the layout file's

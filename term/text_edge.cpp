@@ -123,6 +123,16 @@ std::string ShowableTyped(std::string_view typed, Charset charset) {
     return shown;
 }
 
+bool IsText(std::string_view typed, Charset charset) {
+    if (charset == Charset::SingleByte) return true;
+    for (std::size_t at = 0; at < typed.size();) {
+        const std::size_t length = DecodeUtf8At(typed, at).length;
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
 std::optional<std::string> StoredText(std::string_view typed, Charset charset) {
     if (charset == Charset::SingleByte) return std::string(typed);
     std::string stored;

@@ -198,12 +198,15 @@ TEST(QrvsExitStatus, AMissingDatabaseFailsALookupOnStandardError) {
 TEST(QrvsExitStatus, ACharacterBeyondLatin1CanFindNoRow) {
     const QuickInstall install;
     const ProgramLocale utf8("C.UTF-8");
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"\xC5\x81\xC3\xB3" "d\xC5\xBA,", "MI"}, {"--zip", "4\xE2\x82\xAC"}, {"Athens,", "M\xFF"}}) {
+    const std::string beyondLatin1 =
+        "qrvs: the search text holds a character beyond Latin-1, which the zip code table cannot hold\n";
+    const std::string noUtf8 =
+        "qrvs: the search text holds bytes that are no character of the locale's character set (UTF-8)\n";
+    for (const auto& [arguments, err] : {std::pair{std::vector<std::string>{"\xC5\x81\xC3\xB3" "d\xC5\xBA,", "MI"}, beyondLatin1},
+                                         {{"--zip", "4\xE2\x82\xAC"}, beyondLatin1},
+                                         {{"Athens,", "M\xFF"}, noUtf8}}) {
         const ProcessResult result = install.Run(arguments);
-        EXPECT_EQ(result.err,
-                  "qrvs: the search text holds a character beyond Latin-1, which the zip code table cannot hold\n")
-            << Shown(arguments);
+        EXPECT_EQ(result.err, err) << Shown(arguments);
         EXPECT_EQ(result.out, "") << Shown(arguments);
         EXPECT_EQ(result.exitCode, 1) << Shown(arguments);
     }

@@ -102,12 +102,32 @@ TEST_F(QrvsTextEdge, AccentedLettersMatchWhateverTheirCase) {
     }
 }
 
-TEST_F(QrvsTextEdge, ACharacterBeyondLatin1IsRefused) {
+// A text no row can hold is refused, saying why: a character beyond Latin-1, or bytes
+// that are no UTF-8 at all (a Latin-1 terminal's letter under a UTF-8 locale), which
+// are not said to be beyond Latin-1.
+TEST_F(QrvsTextEdge, ATextNoRowCanHoldIsRefusedSayingWhy) {
+    const std::string beyondLatin1 =
+        "qrvs: the search text holds a character beyond Latin-1, which the zip code table cannot hold\n";
+    const std::string noUtf8 =
+        "qrvs: the search text holds bytes that are no character of the locale's character set (UTF-8)\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"Z\xc3\xbcrich \xe2\x82\xac, CO"}, beyondLatin1},
+        {{"--zip", "8", "\xe2\x82\xac"}, beyondLatin1},
+        {{"Espa\xf1ola, NM"}, noUtf8},
+        {{"--state", "N\xc3", "Espa"}, noUtf8},
+        {{"\xe2\x82\xac", "Espa\xf1ola, NM"}, noUtf8},
+    };
     const ProgramLocale set("C.UTF-8");
-    const ProcessResult result = Qrvs("Z\xc3\xbcrich \xe2\x82\xac, CO");
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "qrvs: the search text holds a character beyond Latin-1, which the zip code table cannot hold\n");
+    for (const Case& c : cases) {
+        const ProcessResult result = RunProcess(dir / "QRVS", c.arguments, dir.Path());
+        EXPECT_EQ(result.exitCode, 1) << Shown(c.arguments);
+        EXPECT_EQ(result.out, "") << Shown(c.arguments);
+        EXPECT_EQ(result.err, c.err) << Shown(c.arguments);
+    }
 }
 
 // Nor did QRVS make the path of its own folder: a name holding control characters

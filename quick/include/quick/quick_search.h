@@ -13,6 +13,10 @@
 //   a text with a character no row can hold (beyond Latin-1) .. status 1, on standard
 //     error "qrvs: the search text holds a character beyond Latin-1, which the zip code
 //     table cannot hold"
+//   a text with bytes that are no UTF-8 in a UTF-8 locale
+//     (a Latin-1 letter typed on a terminal set otherwise) ...... status 1, on standard
+//     error "qrvs: the search text holds bytes that are no character of the locale's
+//     character set (UTF-8)"
 //   a wrong command line ...................................... status 2 (command_line.h)
 //   a failing store operation ................................. status 1, on standard
 //     error "qrvs: LOCATION: MESSAGE" (LOCATION is DatabaseLocation of the database path,

@@ -45,6 +45,10 @@ std::string ShowableText(std::string_view stored, Charset charset);
 // of a valid UTF-8 sequence escaped too.
 std::string ShowableTyped(std::string_view typed, Charset charset);
 
+// Whether typed is text in charset: always in a single-byte one; in UTF-8 when it holds
+// valid UTF-8 sequences only.
+bool IsText(std::string_view typed, Charset charset);
+
 // typed (text in charset) as the database holds it: UTF-8 decoded to Latin-1 when
 // charset is Utf8. Nothing when typed holds a character beyond Latin-1 (U+00FF) or is
 // not valid UTF-8. Control characters pass: the caller refuses them (HasControlCharacter).
