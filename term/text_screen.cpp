@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 #include "src/screens.h"
 
@@ -12,6 +14,13 @@ namespace {
 
 // Output is written out at the latest when this much has gathered.
 constexpr std::size_t OutputChunk = 1 << 16;
+
+// TERM=dumb: a terminal that cannot place its cursor (an editor's shell buffer), on
+// which the control sequences would show as litter.
+bool TerminalIsDumb() {
+    const char* const type = std::getenv("TERM");
+    return type != nullptr && std::string_view(type) == "dumb";
+}
 
 }  // namespace
 
@@ -61,8 +70,8 @@ std::string ReadLineFrom(int fd) {
 }
 
 std::unique_ptr<TextScreen> OpenTextScreen(Keyboard keyboard) {
-    const bool terminal =
-        isatty(STDOUT_FILENO) && (keyboard == Keyboard::ControllingTerminal || isatty(STDIN_FILENO));
+    const bool terminal = isatty(STDOUT_FILENO) &&
+                          (keyboard == Keyboard::ControllingTerminal || isatty(STDIN_FILENO)) && !TerminalIsDumb();
     if (terminal) return MakeTerminalScreen(LocaleCharset(), keyboard);
     return MakePlainScreen(LocaleCharset());
 }

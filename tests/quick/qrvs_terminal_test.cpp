@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "tests/quick/quick_fixture.h"
@@ -83,6 +84,31 @@ TEST(QrvsTerminal, StopAtThePromptPutsTheTerminalBackAndContinueWaitsForAKeyAgai
     ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
     EXPECT_EQ(session.ExitStatus(), 0);
     EXPECT_EQ(session.Screen()[8], "    No More Matches Found");
+}
+
+// A terminal that says it cannot place its cursor (TERM=dumb: an editor's shell
+// buffer, where a control sequence shows as litter) gets the listing as a pipe does:
+// no control code, and no wait for a key between pages. The terminal is script(1)'s,
+// whose copy of what QRVS wrote shows every byte, as tmux's screen cannot.
+TEST(QrvsTerminal, ADumbTerminalGetsThePlainListing) {
+    const QuickInstall install;
+    const char* const term = std::getenv("TERM");
+    const std::string kept = term != nullptr ? term : "";
+    setenv("TERM", "dumb", 1);
+    const ProcessResult result = RunProcess("/usr/bin/script", {"-qec", "./QRVS Madison, WI", "/dev/null"},
+                                            install.Dir(), "", 20s);
+    if (term != nullptr) {
+        setenv("TERM", kept.c_str(), 1);
+    } else {
+        unsetenv("TERM");
+    }
+    std::string shown;  // without the CR of the terminal's line ends
+    for (const char c : result.out) {
+        if (c != '\r') shown += c;
+    }
+    EXPECT_FALSE(result.timedOut) << shown;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(shown, Header("MADISON, WI") + MadisonRows() + NoMoreMatches);
 }
 
 }  // namespace

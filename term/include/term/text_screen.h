@@ -8,8 +8,9 @@
 //     sequences, a line ends with CR LF, and keys are read one at a time through a
 //     KeyboardMode (keyboard_mode.h), whose signal policy puts the keyboard's mode back
 //     on every way out (SignalResponse::AtOnce);
-//   - plain output (a pipe, a file): the texts alone, each line ended by LF; no control
-//     code at all, no bell, and no wait for a key.
+//   - plain output (a pipe, a file, and a terminal whose TERM is "dumb", which cannot
+//     place its cursor): the texts alone, each line ended by LF; no control code at
+//     all, no bell, and no wait for a key.
 //
 // Every text goes out through the text edge (text_edge.h), in the character set of the
 // user's locale (LocaleCharset): Write takes text as the database holds it (Latin-1),
