@@ -58,13 +58,15 @@ std::int64_t BulkCopy::Insert(const std::vector<std::string>& values) {
 }
 
 void BulkCopy::BeginGroup() {
+    // Another table's group on the connection ends first: its COPY would refuse every
+    // other statement, the query of this table's sequence included.
+    connection_.OpenGroup(*this);
     if (sequence_.empty()) {
         const Result sequence = connection_.Run("SELECT pg_catalog.pg_get_serial_sequence($1, $2)",
                                                 Params().Text(connection_.Qualified(table_.name)).Text(RowIdColumn));
         if (sequence.Rows() != 1 || sequence.IsNull(0, 0)) throw StoreError(StoreCode::NeedsRepair);
         sequence_ = sequence.Bytes(0, 0);
     }
-    connection_.OpenGroup(*this);
     // Until the group commits no other session inserts (each would take a row id of its
     // own from the sequence): so the group takes its row ids at once, as a block.
     connection_.Execute(lockAndBegin_.c_str());

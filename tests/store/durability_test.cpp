@@ -131,12 +131,13 @@ TEST_F(Durability, BulkInsertsAreSeenByEveryOperationAfterThem) {
 // How a store file gives bulk inserts their row ids: each table counts them on from its
 // last row id as a batch begins, and SQLite appends the batch after that row id. (On the
 // server the row ids come from a sequence.)
+class BulkInserts : public StoreTest {};
 class StoreFileBulkInserts : public StoreTest {};
 
 // Each bulk insert makes its own record current, whatever the table held before: after
-// its last record was deleted, and beside a second table of the same file that already
-// holds records and takes bulk inserts at the same time.
-TEST_F(StoreFileBulkInserts, EachIsCurrentAfterDeletesAndBesideAnotherTable) {
+// its last record was deleted, and beside a second table of the same database that
+// already holds records and takes bulk inserts at the same time.
+TEST_F(BulkInserts, EachIsCurrentAfterDeletesAndBesideAnotherTable) {
     MakeZipDatabase(File(), {"1|NY|CITY 1|212", "2|NY|CITY 2|212"});
     const std::string other = "Other";
     OpenTable(File().string(), other, 2, ZipTableDescriptor());

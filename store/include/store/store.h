@@ -29,7 +29,10 @@
 //   or its folder's, a read-only mount): the table stays open
 //   for reading; another program holding the file locked for
 //   longer than 30 seconds; CreateIndex with the name of an
-//   existing index; a unique index refusing a key ........... "Bad file mode"
+//   existing index; a unique index refusing a key; in a store
+//   file, bulk inserts kept (BeginBulkInsert) when a record
+//   written through another handle of the table took the row
+//   id that came to them (they are not written) ............. "Bad file mode"
 //   SeekGreaterOrEqual with no keys or more keys than the
 //   index has columns; CreateIndex with no columns or a name
 //   that matches no described column ........................ "Type mismatch"
