@@ -3,9 +3,12 @@
 // Exit status 0 when the run ends by itself, 1 on a failure, whose message goes to
 // standard error after the program's name and the file it concerns, where known (the
 // database, an import file that cannot be opened), and 1 as well when its texts could
-// not be written (cmdline/program_messages.h: a full disk is said, a closed pipe is not). --help and --version answer without asking or building anything
-// (cmdline/command_line.h).
+// not be written (cmdline/program_messages.h: a full disk is said, a closed pipe is not).
+// A reader of its output that goes away never cuts the build short: SIGPIPE is ignored,
+// since a build ended halfway leaves a table without its indexes. --help and --version
+// answer without asking or building anything (cmdline/command_line.h).
 
+#include <csignal>
 #include <exception>
 #include <string>
 #include <vector>
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
     const qrvn::cmdline::CommandLine commandLine = qrvn::cmdline::ReadCommandLine(
         Program, qrvn::cmdline::StandardOptions, std::vector<std::string>(argv + 1, argv + argc), qrvn::cmdline::Words::Refused);
     if (commandLine.endWith) return *commandLine.endWith;
+    std::signal(SIGPIPE, SIG_IGN);
     qrvn::Console console;
     const auto endRun = [&console] {
         console.Flush();

@@ -10,7 +10,8 @@ std::optional<std::string> ServerSetting() {
     const char* variable = std::getenv(DatabaseVariable);
     std::optional<std::string> setting =
         variable != nullptr ? std::string(variable) : site::ThisInstallationsSettings().database;
-    if (setting && setting->empty()) return std::nullopt;
+    // Blanks alone name no server either (libpq would take them as its defaults).
+    if (setting && setting->find_first_not_of(" \t") == std::string::npos) return std::nullopt;
     return setting;
 }
 

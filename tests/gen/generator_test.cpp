@@ -100,8 +100,8 @@ TEST(Generator, BuildsAfterYesWithBlanksShowingEveryStepInOrder) {
 }
 
 // Standard output that cannot take the texts: the run goes on to its end, and a full
-// disk is said with status 1 whatever the answer; a reader that has gone (SIGPIPE
-// ignored) is not said, and is no success either.
+// disk is said with status 1 whatever the answer; a reader that has gone (SIGPIPE as
+// usual, or ignored) is not said, and is no success either.
 TEST(Generator, AnOutputThatCannotBeWrittenIsNoSuccess) {
     struct Run {
         testing::OutputTo output;
@@ -113,6 +113,7 @@ TEST(Generator, AnOutputThatCannotBeWrittenIsNoSuccess) {
     const Run runs[] = {
         {testing::OutputTo::FullDisk, "YES", true, full},
         {testing::OutputTo::FullDisk, "no", false, full},
+        {testing::OutputTo::GoneReader, "YES", true, ""},
         {testing::OutputTo::GoneReaderSignalIgnored, "YES", true, ""},
     };
     for (const Run& run : runs) {

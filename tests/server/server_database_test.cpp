@@ -73,12 +73,16 @@ TEST_F(ServerDatabase, LocationNamesHostPortAndDatabaseAloneFillingInLibpqsDefau
 }
 
 TEST_F(ServerDatabase, AnEmptySettingKeepsTheEmbeddedFile) {
-    ScratchDir folder;
-    const fs::path file = folder / DatabaseFileName;
-    ::setenv("QRVN_DATABASE", "", 1);
-    EXPECT_EQ(DatabaseLocation(file.string()), file.string());
-    MakeZipDatabase(file, {"1|NY|A|1"});
-    EXPECT_TRUE(fs::exists(file));
+    for (const char* setting : {"", " ", " \t "}) {
+        SCOPED_TRACE(std::string("setting '") + setting + "'");
+        ScratchDir folder;
+        const fs::path file = folder / DatabaseFileName;
+        ::setenv("QRVN_DATABASE", setting, 1);
+        EXPECT_EQ(DatabaseLocation(file.string()), file.string());
+        MakeZipDatabase(file, {"1|NY|A|1"});
+        EXPECT_TRUE(fs::exists(file));
+        CloseAll();
+    }
     EXPECT_EQ(Admin("SELECT count(*) FROM pg_tables WHERE schemaname = '{s}'"), "0");
 }
 
