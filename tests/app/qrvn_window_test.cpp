@@ -62,8 +62,7 @@ protected:
 
     // The process whose id the file holds has ended (and is not a zombie of ours).
     bool Ended(const std::string& pidFile) {
-        pid_t pid = 0;
-        std::ifstream(dir / pidFile) >> pid;
+        const pid_t pid = ProcessIdIn(dir / pidFile);
         for (int tries = 0; tries < 200; ++tries) {
             if (pid > 0 && kill(pid, 0) != 0) return true;
             std::this_thread::sleep_for(50ms);
@@ -93,10 +92,7 @@ protected:
 
     // Sends SIGTERM to QRVN and waits for it to end with the status that signal gives.
     void EndBySigterm(TmuxSession& session) {
-        pid_t pid = 0;
-        std::ifstream(dir / "qrvn.pid") >> pid;
-        ASSERT_GT(pid, 0);
-        kill(pid, SIGTERM);
+        ASSERT_TRUE(SignalProcessIn(dir / "qrvn.pid", SIGTERM));
         ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
         EXPECT_EQ(session.ExitStatus(), 128 + SIGTERM);
     }
@@ -245,11 +241,7 @@ TEST_F(QrvnWindowTest, AKillRightAfterAnAddLosesNothing) {
     TypeFields(*session, "KILLTEST", "MI", "49999", "269");
     session->SendKeys({"C-a", "C-t"});  // Top shows NEW YORK only once the Add is done
     ASSERT_TRUE(session->WaitFor("NEW YORK")) << session->ScreenText();
-    std::ifstream pidFile(dir / "qrvn.pid");
-    pid_t pid = 0;
-    pidFile >> pid;
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(SignalProcessIn(dir / "qrvn.pid", SIGKILL));
     ASSERT_TRUE(session->WaitForExit());
     EXPECT_NE(Qrvs("KILLTEST, MI").find("49999"), std::string::npos);
 }

@@ -2,7 +2,6 @@
 
 #include <signal.h>
 
-#include <fstream>
 
 #include "tests/support/fixture.h"
 
@@ -75,9 +74,7 @@ bool QrvnDriver::StatusEmpty() {
 }
 
 void QrvnDriver::Kill() {
-    pid_t pid = 0;
-    std::ifstream(dir_ / "qrvn.pid") >> pid;
-    if (pid > 0) ::kill(pid, SIGKILL);
+    SignalProcessIn(dir_ / "qrvn.pid", SIGKILL);
     session_->WaitForExit();
 }
 

@@ -17,6 +17,7 @@ namespace qrvn::forms {
 namespace {
 
 using qrvn::testing::ScratchDir;
+using qrvn::testing::SignalProcessIn;
 using qrvn::testing::TmuxSession;
 
 const std::string Demo = QRVN_WINDOW_DEMO;
@@ -111,10 +112,7 @@ TEST_F(WindowOnTerminal, TerminationSignalsRestoreTheTerminalAndCloseFiles) {
         ScratchDir run;
         TmuxSession tmux(Demo, run.Path());
         ASSERT_TRUE(tmux.WaitFor("Quorvane v1.00"));
-        int pid = 0;
-        std::ifstream(run / "demo.pid") >> pid;
-        ASSERT_GT(pid, 0);
-        kill(pid, number);
+        ASSERT_TRUE(SignalProcessIn(run / "demo.pid", number));
         ASSERT_TRUE(tmux.WaitForExit());
         EXPECT_EQ(tmux.ExitStatus(), 128 + number);
         EXPECT_TRUE(Closed(run));
@@ -264,10 +262,7 @@ TEST_F(WindowOnTerminal, OnASmallerTerminalASignalFromOutsideEndsTheProgramClean
         ScratchDir run;
         TmuxSession tmux(Demo, run.Path(), 60, 20);
         ASSERT_TRUE(tmux.WaitFor("Alt+F4")) << tmux.ScreenText();
-        int pid = 0;
-        std::ifstream(run / "demo.pid") >> pid;
-        ASSERT_GT(pid, 0);
-        kill(pid, number);
+        ASSERT_TRUE(SignalProcessIn(run / "demo.pid", number));
         ASSERT_TRUE(tmux.WaitForExit()) << tmux.ScreenText();
         EXPECT_EQ(tmux.ExitStatus(), 128 + number);
         EXPECT_TRUE(Closed(run));

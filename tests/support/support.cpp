@@ -25,6 +25,17 @@ bool InCi() {
 
 fs::path ProgramDir() { return fs::path(QRVN_TEST_PROGRAM_DIR); }
 
+pid_t ProcessIdIn(const fs::path& file) {
+    pid_t pid = 0;
+    std::ifstream(file) >> pid;
+    return pid;
+}
+
+bool SignalProcessIn(const fs::path& file, int signal) {
+    const pid_t pid = ProcessIdIn(file);
+    return pid > 0 && ::kill(pid, signal) == 0;
+}
+
 ScratchDir::ScratchDir() {
     std::string pattern = (fs::temp_directory_path() / "qrvn-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");

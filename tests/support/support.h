@@ -29,6 +29,13 @@ bool InCi();
 // The folder holding the built programs and the import files (the ready directory).
 std::filesystem::path ProgramDir();
 
+// The process id that file holds (a program started as "sh -c 'echo $$ > file; exec
+// ...'" writes its own), or 0 when the file holds none.
+pid_t ProcessIdIn(const std::filesystem::path& file);
+// Sends signal to the process whose id file holds; false when it holds none or the
+// signal cannot be sent.
+bool SignalProcessIn(const std::filesystem::path& file, int signal);
+
 // A fresh folder under the system's temporary folder, removed with everything in it
 // when the object goes.
 class ScratchDir {

@@ -35,11 +35,7 @@ protected:
         return session;
     }
 
-    int DemoPid() {
-        int pid = 0;
-        std::ifstream(dir / "demo.pid") >> pid;
-        return pid;
-    }
+    int DemoPid() { return ProcessIdIn(dir / "demo.pid"); }
 
     // The stand-in has ended with status and the terminal is back in typed lines, echoed.
     void ExpectEndedRestored(TmuxSession& session, int status) {
