@@ -1,7 +1,6 @@
 #include "gen/build_run.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,26 +66,13 @@ bool UserQuits(Console& console) {
     return false;
 }
 
-// term::IsControlCharacter of every code, looked up for each byte of every record.
-const std::array<bool, 256>& ControlCharacterCodes() {
-    static const std::array<bool, 256> codes = [] {
-        std::array<bool, 256> table{};
-        for (std::size_t code = 0; code < table.size(); ++code) {
-            table[code] = term::IsControlCharacter(static_cast<unsigned char>(code));
-        }
-        return table;
-    }();
-    return codes;
-}
-
 // No field of the table may hold a control character (it would act on the terminals
 // and printers the row is shown on): a line that would store one stops the run before
 // its row is inserted.
 void RefuseControlCharacters(const ZipCodeRecord& record, const std::string& file, std::int64_t line) {
-    const std::array<bool, 256>& control = ControlCharacterCodes();
     const std::string& bytes = record.Bytes();
-    const auto found =
-        std::find_if(bytes.begin(), bytes.end(), [&control](char c) { return control[static_cast<unsigned char>(c)]; });
+    const auto found = std::find_if(bytes.begin(), bytes.end(),
+                                    [](char c) { return term::IsControlCharacter(static_cast<unsigned char>(c)); });
     if (found != bytes.end()) throw RunError::ControlCharacterIn(file, line, static_cast<unsigned char>(*found));
 }
 

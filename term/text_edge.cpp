@@ -76,8 +76,6 @@ Charset LocaleCharset() {
     return Charset::SingleByte;
 }
 
-bool IsControlCharacter(unsigned char code) { return code < 32 || (code >= 127 && code < 160); }
-
 bool HasControlCharacter(std::string_view text) {
     for (const char c : text) {
         if (IsControlCharacter(static_cast<unsigned char>(c))) return true;

@@ -31,8 +31,9 @@ enum class Charset { Utf8, SingleByte };
 // The character set of the user's locale.
 Charset LocaleCharset();
 
-// True for codes 0-31, 127 and 128-159.
-bool IsControlCharacter(unsigned char code);
+// True for codes 0-31, 127 and 128-159. Inline: the generator asks it of every byte of
+// every row it imports.
+inline bool IsControlCharacter(unsigned char code) { return code < 32 || (code >= 127 && code < 160); }
 // True when text holds a control character.
 bool HasControlCharacter(std::string_view text);
 
