@@ -128,7 +128,7 @@ void ReplaceTableIndex(sqlite3* db, const TableShape& table, const std::optional
         CreateTableIndex(db, table, indexName, unique, columnNames);
         sqlite::Execute(db, "COMMIT");
     } catch (...) {
-        if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite::RollBackIfOpen(db);
         throw;
     }
 }

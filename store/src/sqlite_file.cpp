@@ -147,7 +147,7 @@ void SqliteFile::Commit(bool synced) {
     try {
         commit_.Get().Run();
     } catch (...) {
-        if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite::RollBackIfOpen(db_);
         if (wrote) syncedCommits_.Get().Run();
         throw;
     }

@@ -65,6 +65,10 @@ void Execute(sqlite3* db, const char* sql) {
     if (rc != SQLITE_OK) Fail(db, rc);
 }
 
+void RollBackIfOpen(sqlite3* db) {
+    if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 std::string QuotedName(std::string_view name) {
     std::string quoted = "\"";
     for (const char c : name) {

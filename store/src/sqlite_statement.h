@@ -73,6 +73,8 @@ private:
 
 // Runs sql (one or more statements without results) on db.
 void Execute(sqlite3* db, const char* sql);
+// Undoes the transaction open on db, if one is (a failure left it open); never throws.
+void RollBackIfOpen(sqlite3* db);
 
 // name as an SQL identifier: in double quotes, inner double quotes doubled.
 std::string QuotedName(std::string_view name);
