@@ -348,6 +348,25 @@ TEST_F(QrvnWindowTest, APastedCtrlAOrCtrlUIsNoCommand) {
     Quit(*session);
 }
 
+// A paste that holds an end mark of its own, followed by F10, Down, Down, Down, Enter,
+// Enter (Data > Delete > Confirm Deletion) as the terminal sends them: all of it text,
+// no menu opened, no row deleted; keys typed after it count again.
+TEST_F(QrvnWindowTest, APasteHoldingAnEndMarkOfItsOwnTypesNothingButText) {
+    auto session = StartWithRows();
+    session->SendKeys({"Home"});
+    session->Paste("a\x1b[201~\x1b[21~\x1b[B\x1b[B\x1b[B\r\rb");
+    ASSERT_TRUE(session->WaitFor("│City:          │a")) << session->ScreenText();
+    const std::string screen = session->ScreenText();
+    EXPECT_NE(screen.find("bNEW YORK "), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Record Count"), std::string::npos) << screen;  // no menu open
+    EXPECT_NE(screen.find("│Zip Code:      │10001"), std::string::npos) << screen;
+    EXPECT_NE(Qrvs("NEW YORK, NY").find("10001"), std::string::npos);  // not deleted
+    session->SendKeys({"F10"});
+    EXPECT_TRUE(session->WaitFor("Record Count")) << session->ScreenText();
+    session->SendKeys({"F10"});
+    Quit(*session);
+}
+
 TEST_F(QrvnWindowTest, RecordCountBox) {
     auto session = StartWithRows();
     session->SendKeys({"F10", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"});

@@ -34,6 +34,8 @@
 //     terminal without it ignores), since terminal descriptions seldom say.
 //   - An Esc waits 25 ms for the curses library to match a key's sequence, then 30 ms
 //     more for a sequence this layer decodes; a lone Esc is the Esc key after that.
+//   - A paste ends when nothing has come for those 30 ms after its end mark: what
+//     comes sooner is pasted text (keys.h says why).
 //   - Ctrl+Z while the program cannot stop (SIGTSTP ignored at the start, or no job
 //     control) only paints the screen again.
 
