@@ -38,7 +38,9 @@ public:
             mode_->ReadLines();
             reading_.reset();
         }
-        return ReadLineFrom(keyboard_);
+        std::string line = ReadLineFrom(keyboard_);
+        mode_->CheckHangUp();  // the end of input may be the terminal gone
+        return line;
     }
 
     bool TakeKeyPress() override {
@@ -52,6 +54,7 @@ public:
             if (n <= 0) break;
             taken = true;
         }
+        if (!taken) mode_->CheckHangUp();  // a terminal gone reads as no key waiting
         return taken;
     }
 
@@ -61,8 +64,10 @@ public:
         ReadKeys(KeyRead::Waiting);
         // The bytes of one key press arrive together: one read takes all of them.
         char sent[64];
-        while (read(keyboard_, sent, sizeof sent) < 0 && errno == EINTR) {
+        ssize_t n;
+        while ((n = read(keyboard_, sent, sizeof sent)) < 0 && errno == EINTR) {
         }
+        if (n <= 0) mode_->CheckHangUp();  // no key: the end of input or an error
         mode_->ReadLines();
         reading_.reset();
     }

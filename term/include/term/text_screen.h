@@ -34,6 +34,9 @@
 //     opened or is no terminal): TakeKeyPress gives false, WaitForKeyPress returns at
 //     once, ReadLine gives the empty text.
 //   - The end of input during ReadLine gives what was typed before it.
+//   - A keyboard that has hung up (KeyboardMode::CheckHangUp), found by a read that
+//     gets no key or by ReadLine, ends the program as SIGHUP would (where SIGHUP was
+//     ignored the read gives no key, as at the end of input).
 //
 // Choices made where the interface leaves them open:
 //   - Which kind OpenTextScreen gives is the one thing the programs choose (Keyboard).

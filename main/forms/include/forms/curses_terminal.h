@@ -5,7 +5,8 @@
 // The keyboard's mode and the signals follow the terminal layer's one policy
 // (term::KeyboardMode, SignalResponse::AtNextWait): the mode found at the start is put
 // back on every way out; a signal that ends the program is noted and the next read of
-// a key throws WindowEnded, for the caller to end cleanly; Ctrl+Z (the key, or SIGTSTP)
+// a key throws WindowEnded, for the caller to end cleanly, and so does a read that finds
+// the terminal hung up (as SIGHUP: KeyboardMode::CheckHangUp); Ctrl+Z (the key, or SIGTSTP)
 // gives the terminal back and stops the program, and the screen is painted again when
 // it continues. Characters are put together from the bytes by LocaleCharacters and keys
 // decoded by KeyDecoder (keys.h); bracketed paste is switched on while the window is shown.
