@@ -66,5 +66,12 @@ TEST(ForgivingAlternatives, PairsEveryReadingOfStateAndCityWithoutTheTypedText) 
     }
 }
 
+TEST(StateAsSought, CutsTheStateToItsColumnAsTheSeekDoes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"MISSISSIPPI", "MI"}, {"MIX", "MI"}, {"MS", "MS"}, {"M", "M"}, {"", ""}, {" MI", " M"},
+    };
+    for (const auto& [state, sought] : cases) EXPECT_EQ(StateAsSought(state), sought) << state;
+}
+
 }  // namespace
 }  // namespace qrvn::search_text
