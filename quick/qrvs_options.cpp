@@ -1,5 +1,6 @@
 #include "quick/qrvs_options.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "quick/command_text.h"
@@ -69,6 +70,11 @@ Format FormatNamed(const std::string& name) {
 const cmdline::ProgramText QrvsProgram{"qrvs", Usage, Help};
 
 std::span<const cmdline::OptionSpec> QrvsOptions() { return Options; }
+
+bool AsksForUsage(const std::vector<std::string>& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const std::string& argument) { return argument.find('?') != std::string::npos; });
+}
 
 Request ReadRequest(const cmdline::ParsedOptions& options) {
     Request request;

@@ -51,15 +51,10 @@ void OpenQuickTable(const std::string& databasePath) {
     HoldSnapshot(QuickHandle);
 }
 
-// "QRVS city name, state": the order of its checks is its own ("?" first, then the
-// database file, then the comma).
+// "QRVS city name, state": the order of its checks is its own ("?" first, before the
+// command line is read at all, then the database file, then the comma).
 int QuickSearch(const Request& request, const std::string& databasePath, term::TextScreen& screen) {
-    const std::vector<std::string>& words = request.words;
-    if (std::any_of(words.begin(), words.end(), [](const std::string& word) { return word.find('?') != std::string::npos; })) {
-        ShowUsage(screen);
-        return Found;
-    }
-    const std::optional<std::vector<std::string>> stored = StoredArguments(words, term::LocaleCharset());
+    const std::optional<std::vector<std::string>> stored = StoredArguments(request.words, term::LocaleCharset());
     if (!stored) return RefuseSearchText(request);
     if (!DatabaseExists(databasePath)) {
         ShowMissingDatabase(screen, databasePath);
@@ -95,6 +90,13 @@ int Lookup(const Request& request, const std::string& databasePath, term::TextSc
     return listed > 0 ? Found : NotFound;
 }
 
+// status, once everything written has gone out; else Failed, the failure said.
+int Finished(term::TextScreen& screen, int status) {
+    screen.Flush();
+    const int writeError = screen.WriteError() != 0 ? screen.WriteError() : DataWriteError();
+    return cmdline::FinishStandardOutput(QrvsProgram.name, writeError) ? status : Failed;
+}
+
 }  // namespace
 
 int RunQuickSearch(const Request& request, term::TextScreen& screen) {
@@ -113,9 +115,12 @@ int RunQuickSearch(const Request& request, term::TextScreen& screen) {
         screen.Flush();
         return cmdline::ReportEndingFailure(QrvsProgram.name, failure, [&databasePath] { return databasePath; });
     }
-    screen.Flush();
-    const int writeError = screen.WriteError() != 0 ? screen.WriteError() : DataWriteError();
-    return cmdline::FinishStandardOutput(QrvsProgram.name, writeError) ? status : Failed;
+    return Finished(screen, status);
+}
+
+int RunUsage(term::TextScreen& screen) {
+    ShowUsage(screen);
+    return Finished(screen, Found);
 }
 
 }  // namespace qrvn::quick

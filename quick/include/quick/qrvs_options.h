@@ -25,8 +25,9 @@
 //   - With --zip, --area-code or --state, the words give a city (and, after a comma, a
 //     state) that narrow the rows; without them the words must hold a comma, as the
 //     quick search's own do.
-//   - "?" in the words shows the quick search's usage text only without options; in a
-//     lookup it is a character of the city like any other.
+//   - A "?" anywhere in the arguments, in an option or its value as well, shows the
+//     quick search's usage text before anything else is read (AsksForUsage), as it
+//     always has: "qrvs -?" is no unknown option.
 
 #include <optional>
 #include <span>
@@ -53,6 +54,9 @@ struct Request {
     std::optional<std::string> state;
     std::vector<std::string> words;
 };
+
+// Whether arguments ask for the quick search's usage text: a "?" in any of them.
+bool AsksForUsage(const std::vector<std::string>& arguments);
 
 // The request of the options read; throws UsageError for an unknown --format.
 Request ReadRequest(const cmdline::ParsedOptions& options);
