@@ -3,6 +3,7 @@
 namespace qrvn::quick {
 
 void DelimitedRows::BeginRows() {
+    if (!headerRow_) return;
     std::string line;
     for (const NamedField& named : NamedFields) {
         if (!line.empty()) line += dialect_.separator;

@@ -84,7 +84,8 @@ int Lookup(const Request& request, const std::string& databasePath, term::TextSc
         return Failed;
     }
     OpenQuickTable(databasePath);
-    const std::unique_ptr<RowWriter> writer = MakeRowWriter(request.format, screen, SearchLineOf(*criteria));
+    const std::unique_ptr<RowWriter> writer =
+        MakeRowWriter(request.format.value_or(Format::Text), screen, SearchLineOf(*criteria), request.headerRow);
     const std::size_t listed = ListRows(QuickHandle, *criteria, *writer);
     CloseAll();
     return listed > 0 ? Found : NotFound;
@@ -107,7 +108,11 @@ int RunQuickSearch(const Request& request, term::TextScreen& screen) {
         // program's own file.
         databasePath =
             (site::ThisInstallation().DatabaseFolder(site::ReadyDatabase::BesideProgram) / DatabaseFileName).string();
-        status = request.withOptions ? Lookup(request, databasePath, screen) : QuickSearch(request, databasePath, screen);
+        if (request.check) {
+            status = CheckList(CheckRequestOf(request), databasePath);
+        } else {
+            status = request.withOptions ? Lookup(request, databasePath, screen) : QuickSearch(request, databasePath, screen);
+        }
     } catch (const cmdline::UsageError& error) {
         return cmdline::AnswerUsageError(QrvsProgram, error);
     } catch (const std::exception& failure) {  // the store's, or the layout file's

@@ -59,8 +59,10 @@ public:
 };
 
 // A writer of format: text on screen, the others on standard output. searchLine is
-// the text's search line, in stored text (the others do not show it).
-std::unique_ptr<RowWriter> MakeRowWriter(Format format, term::TextScreen& screen, const std::string& searchLine);
+// the text's search line, in stored text (the others do not show it); headerRow false
+// leaves out the header row of csv and tsv (--no-header).
+std::unique_ptr<RowWriter> MakeRowWriter(Format format, term::TextScreen& screen, const std::string& searchLine,
+                                         bool headerRow);
 
 // The value of field in record: the field without its blank fill at the end.
 std::string_view FieldValue(const ZipCodeRecord& record, ZipField field);
