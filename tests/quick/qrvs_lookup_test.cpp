@@ -51,7 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
              CsvHeader + "56007,MN,ALBERT LEA,507\r\n56601,MN,BEMIDJI,218\r\n", 0},
         // The last zip code of the table: no closing line, as at the end of any listing.
         Case{{"--zip", "56601"}, Header("Zip Code 56601") + Row("MN", "BEMIDJI", "56601", "218"), 0},
-        Case{{"--zip", "99999", "--format=json"}, "[]\n", 1}));
+        Case{{"--zip", "99999", "--format=json"}, "[]\n", 1},
+        // Without the header row: the rows alone, or nothing.
+        Case{{"--zip=49085", "--format=csv", "--no-header"}, "49085,MI,SAINT JOSEPH,269\r\n", 0},
+        Case{{"--no-header", "--zip", "4908", "--format=tsv"},
+             "49085\tMI\tSAINT JOSEPH\t269\n49086\tMI\tSAINT JOSEPH TOWNSHIP PKY\t269\n", 0},
+        Case{{"--zip", "99999", "--format=csv", "--no-header"}, "", 1}));
 
 INSTANTIATE_TEST_SUITE_P(
     ByAreaCode, QrvsLookup,
@@ -170,6 +175,8 @@ TEST(QrvsExitStatus, AWrongCommandLineIsAUsageError) {
         {{"--format=csv", "Athens"}, "nothing to search for: give CITY, STATE, --zip, --area-code or --state"},
         {{"--state", "MI", "Athens,", "OH"}, "a state after a comma and --state cannot go together"},
         {{"--\x1B[2J"}, "unknown option '--\\x1B[2J'"},
+        {{"--no-header", "--zip", "1"}, "--no-header goes with csv and tsv"},
+        {{"--no-header", "--zip", "1", "--format=json"}, "--no-header goes with csv and tsv"},
     };
     for (const Database database : {Database::Indexed, Database::None}) {
         const QuickInstall install(database);
@@ -179,6 +186,7 @@ TEST(QrvsExitStatus, AWrongCommandLineIsAUsageError) {
                                       "\n"
                                       "Usage: qrvs CITY, STATE\n"
                                       "  or:  qrvs [OPTION]... [CITY[, STATE]]\n"
+                                      "  or:  qrvs --check FILE [OPTION]...\n"
                                       "Try 'qrvs --help' for more.\n")
                 << Shown(wrong.arguments);
             EXPECT_EQ(result.out, "") << Shown(wrong.arguments);
