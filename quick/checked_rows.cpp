@@ -158,7 +158,7 @@ void CheckedRows::AppendText(std::string_view text) {
 
 void CheckedRows::Flush() {
     if (out_.empty()) return;
-    WriteData(out_);
+    settings_.write(out_);
     out_.clear();
 }
 

@@ -24,6 +24,8 @@
 //     go out as they are.
 //   - Output is gathered and written to standard output (WriteData) in large pieces; a
 //     failed write stops nothing here, OutputFailed tells it.
+//   - A row always has the four answer fields, so no row is written as an empty line,
+//     which a reader would skip (list_reader.h): as many rows come out as went in.
 
 #include <string>
 #include <string_view>
@@ -43,6 +45,8 @@ public:
         bool byteOrderMark;    // csv and tsv: begin with one
         bool toTerminal;       // standard output is a terminal
         term::Charset charset; // the locale's
+        // Where the output goes: standard output (WriteData), or elsewhere in a test.
+        void (*write)(std::string_view data) = WriteData;
     };
     explicit CheckedRows(const Settings& settings) : settings_(settings) {}
     ~CheckedRows() { Flush(); }
