@@ -11,8 +11,8 @@ namespace {
 
 constexpr cmdline::OptionSpec Options[] = {
     {"zip", true},       {"area-code", true}, {"state", true},       {"exact", false},
-    {"format", true},    {"no-header", false}, {"check", true},      {"columns", true},
-    cmdline::HelpOption, cmdline::VersionOption,
+    {"format", true},    {"no-header", false}, {"summary", false},   {"check", true},
+    {"columns", true},   cmdline::HelpOption,  cmdline::VersionOption,
 };
 
 constexpr const char* Usage =
@@ -35,6 +35,8 @@ constexpr const char* Help =
     "  --exact            the city must be CITY, not merely begin with it\n"
     "  --format=FORMAT    text (pages with a heading, the default), csv, tsv or json\n"
     "  --no-header        csv and tsv without their header row\n"
+    "  --summary          in place of the rows, each area code among them once with\n"
+    "                     its number of zip codes\n"
     "  --check=FILE       check an address list (CSV with a header row; - for\n"
     "                     standard input): each row again, with zip_status (ok,\n"
     "                     wrong_state, wrong_city, unknown_zip, bad_zip), zip_city,\n"
@@ -61,6 +63,7 @@ constexpr const char* Help =
     "  qrvs --area-code 906 --format=csv\n"
     "  qrvs --state RI --format=json\n"
     "  qrvs --exact Athens, Georgia\n"
+    "  qrvs --summary --exact Lansing, MI\n"
     "  qrvs --check customers.csv > checked.csv\n";
 
 struct FormatName {
@@ -104,6 +107,7 @@ Request ReadRequest(const cmdline::ParsedOptions& options) {
         throw cmdline::UsageError(cmdline::UsageCode::BadValue, "--columns goes with --check");
     }
     request.exact = options.Has("exact");
+    request.summary = options.Has("summary");
     request.zip = options.Value("zip");
     request.areaCode = options.Value("area-code");
     request.state = options.Value("state");
@@ -148,7 +152,7 @@ std::optional<Criteria> CriteriaOf(const Request& request, term::Charset charset
 }
 
 CheckRequest CheckRequestOf(const Request& request) {
-    if (!request.words.empty() || request.zip || request.areaCode || request.state || request.exact) {
+    if (!request.words.empty() || request.zip || request.areaCode || request.state || request.exact || request.summary) {
         throw cmdline::UsageError(cmdline::UsageCode::BadValue, "--check takes no search: give the list alone");
     }
     if (request.format == Format::Text) {

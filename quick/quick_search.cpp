@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "cmdline/program_messages.h"
+#include "quick/area_code_summary.h"
 #include "quick/command_text.h"
+#include "quick/lookup_answers.h"
 #include "quick/pages.h"
 #include "quick/row_writer.h"
 #include "quick/text_rows.h"
@@ -84,9 +86,17 @@ int Lookup(const Request& request, const std::string& databasePath, term::TextSc
         return Failed;
     }
     OpenQuickTable(databasePath);
+    RefuseUnknownState(QuickHandle, *criteria);
+    const Format format = request.format.value_or(Format::Text);
     const std::unique_ptr<RowWriter> writer =
-        MakeRowWriter(request.format.value_or(Format::Text), screen, SearchLineOf(*criteria), request.headerRow);
+        request.summary ? std::make_unique<AreaCodeSummary>(format, screen, request.headerRow)
+                        : MakeRowWriter(format, screen, SearchLineOf(*criteria), request.headerRow);
     const std::size_t listed = ListRows(QuickHandle, *criteria, *writer);
+    if (listed == 0 && format == Format::Text) {
+        const std::string nothing = NothingFound(QuickHandle, *criteria);
+        screen.Flush();
+        cmdline::ReportFailure(QrvsProgram.name, "", nothing);
+    }
     CloseAll();
     return listed > 0 ? Found : NotFound;
 }
@@ -114,6 +124,7 @@ int RunQuickSearch(const Request& request, term::TextScreen& screen) {
             status = request.withOptions ? Lookup(request, databasePath, screen) : QuickSearch(request, databasePath, screen);
         }
     } catch (const cmdline::UsageError& error) {
+        CloseAll();
         return cmdline::AnswerUsageError(QrvsProgram, error);
     } catch (const std::exception& failure) {  // the store's, or the layout file's
         CloseAll();

@@ -10,6 +10,8 @@
 //     --exact          the city must be CITY, not merely begin with it
 //     --format=FORMAT  text (the default), csv, tsv or json (quick/row_writer.h)
 //     --no-header      csv and tsv without their header row
+//     --summary        each area code of the rows once, with its number of zip codes
+//                      (area_code_summary.h)
 //     --help, --version
 //   qrvs --check FILE [--columns=ZIP,CITY,STATE] [--format=FORMAT] [--no-header]
 //                                          an address list checked (check_list.h); its
@@ -24,7 +26,7 @@
 //   --no-header with the text or the json format ............... BadValue
 //     "--no-header goes with csv and tsv"
 //   --check with a search (words, --zip, --area-code, --state,
-//     --exact) ................................................... BadValue
+//     --exact, --summary) ........................................ BadValue
 //     "--check takes no search: give the list alone"
 //   --check with --format=text ................................... BadValue
 //     "--check writes csv, tsv or json"
@@ -32,6 +34,8 @@
 //     "--columns goes with --check"
 //   --columns with more than three names or no zip code column ... BadValue
 //     (list_columns.h)
+//   a state that no reading and no row knows (lookup_answers.h) . BadValue
+//     "unknown state 'ZZ'"
 //   options but nothing to search for: no --zip, --area-code or
 //   --state, and no comma in the words ........................... NoRequest
 //     "nothing to search for: give CITY, STATE, --zip, --area-code or --state"
@@ -66,6 +70,7 @@ struct Request {
     std::optional<Format> format;
     bool headerRow = true;  // --no-header: false
     bool exact = false;
+    bool summary = false;                // --summary: the area codes of the rows
     std::optional<std::string> check;    // --check FILE
     std::optional<std::string> columns;  // --columns=ZIP,CITY,STATE
     std::optional<std::string> zip;
