@@ -147,12 +147,7 @@ void CheckedRows::AppendText(std::string_view text) {
             out_ += text;
             return;
         }
-        out_ += '"';
-        for (const char c : text) {
-            if (c == '"') out_ += '"';
-            out_ += c;
-        }
-        out_ += '"';
+        AppendQuoted(out_, text);
     }
 }
 

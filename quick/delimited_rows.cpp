@@ -30,12 +30,7 @@ void DelimitedRows::AppendField(std::string_view value) {
         line_ += value;
         return;
     }
-    line_ += '"';
-    for (const char c : value) {
-        if (c == '"') line_ += '"';
-        line_ += c;
-    }
-    line_ += '"';
+    AppendQuoted(line_, value);
 }
 
 }  // namespace qrvn::quick

@@ -38,6 +38,15 @@ void AppendShowable(std::string& shown, std::string_view value, term::Charset ch
     }
 }
 
+void AppendQuoted(std::string& line, std::string_view value) {
+    line += '"';
+    for (const char c : value) {
+        if (c == '"') line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
 namespace {
 
 // The error number of the first write of data that failed; 0 while none has.

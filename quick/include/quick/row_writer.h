@@ -70,6 +70,9 @@ std::string_view FieldValue(const ZipCodeRecord& record, ZipField field);
 // Appends value (stored text) to shown as ShowableText gives it for charset.
 void AppendShowable(std::string& shown, std::string_view value, term::Charset charset);
 
+// Appends value to line in double quotes, each double quote in it doubled (RFC 4180).
+void AppendQuoted(std::string& line, std::string_view value);
+
 // Writes data (csv, tsv, json) to standard output as it is.
 void WriteData(std::string_view data);
 // The system's error number of the first write of data that failed (a full disk:
