@@ -87,6 +87,17 @@ TEST(QrvsTerminal, StopAtThePromptPutsTheTerminalBackAndContinueWaitsForAKeyAgai
     EXPECT_EQ(session.Screen()[8], "    No More Matches Found");
 }
 
+// qrvs --check with standard error on a terminal: the rows go to their file, and a
+// summary of the statuses to the terminal.
+TEST(QrvsTerminal, ACheckSumsUpTheStatusesOnTheTerminal) {
+    const QuickInstall install;
+    std::ofstream(install.Dir() / "list.csv") << "zip,city,state\n49085,St. Joseph,MI\n49085,Athens,MI\n49085,,OH\n99999,,\n";
+    TmuxSession session("./QRVS --check list.csv > checked.csv; echo status=$?", install.Dir());
+    ASSERT_TRUE(session.WaitFor("status=")) << session.ScreenText();
+    EXPECT_EQ(session.Screen()[0], "qrvs: 4 rows: 1 ok, 1 wrong_state, 1 wrong_city, 1 unknown_zip, 0 bad_zip");
+    EXPECT_EQ(session.Screen()[1], "status=1");
+}
+
 // A terminal that says it cannot place its cursor (TERM=dumb: an editor's shell
 // buffer, where a control sequence shows as litter) gets no code that clears the screen
 // or places the cursor, but keeps what needs none: the wait for a key between pages,
