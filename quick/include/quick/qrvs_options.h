@@ -82,7 +82,8 @@ struct Request {
 // Whether arguments ask for the quick search's usage text: a "?" in any of them.
 bool AsksForUsage(const std::vector<std::string>& arguments);
 
-// The request of the options read; throws UsageError for an unknown --format.
+// The request of the options read; throws UsageError for an unknown --format, for
+// --no-header with a format that has no header row, and for --columns without --check.
 Request ReadRequest(const cmdline::ParsedOptions& options);
 
 // What a lookup asks for, its texts as stored text in capitals, trimmed (StoredArguments
