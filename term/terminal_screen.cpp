@@ -16,7 +16,8 @@ namespace {
 
 class TerminalScreen final : public TextScreen {
 public:
-    TerminalScreen(Charset charset, Keyboard keyboard) : TextScreen(charset, "\r\n"), source_(keyboard) {}
+    TerminalScreen(Charset charset, Keyboard keyboard, Cursor cursor)
+        : TextScreen(charset, "\r\n"), source_(keyboard), cursor_(cursor) {}
 
     ~TerminalScreen() override {
         Flush();  // before the mode goes back, as the program wrote it
@@ -25,9 +26,9 @@ public:
     }
 
     bool IsTerminal() const override { return true; }
-    void ClearScreen() override { Emit("\x1b[H\x1b[2J"); }
+    void ClearScreen() override { MoveCursor("\x1b[H\x1b[2J"); }
     void PlaceCursor(int row, int column) override {
-        Emit("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+        MoveCursor("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
     }
     void SoundBell() override { Emit("\a"); }
 
@@ -73,6 +74,16 @@ public:
     }
 
 private:
+    // Sends sequence, which moves the cursor; a terminal that cannot move it begins a new
+    // line instead, unless the output stands at the start of one.
+    void MoveCursor(const std::string& sequence) {
+        if (cursor_ == Cursor::Placed) {
+            Emit(sequence);
+        } else if (!AtLineStart()) {
+            WriteLine();
+        }
+    }
+
     // The keyboard, opened (and its mode taken note of) at the first read; false when
     // there is none.
     bool OpenKeyboard() {
@@ -90,6 +101,7 @@ private:
     }
 
     Keyboard source_;
+    Cursor cursor_;
     int keyboard_ = -1;
     std::unique_ptr<KeyboardMode> mode_;
     std::optional<KeyRead> reading_;  // none: typed lines
@@ -97,8 +109,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TextScreen> MakeTerminalScreen(Charset charset, Keyboard keyboard) {
-    return std::make_unique<TerminalScreen>(charset, keyboard);
+std::unique_ptr<TextScreen> MakeTerminalScreen(Charset charset, Keyboard keyboard, Cursor cursor) {
+    return std::make_unique<TerminalScreen>(charset, keyboard, cursor);
 }
 
 }  // namespace qrvn::term

@@ -257,6 +257,26 @@ TEST_F(QrvnWindowTest, QuickSearchShowsTheRowOfACityAndState) {
     Quit(*session);
 }
 
+// The text as typed lands where the seek takes it whenever it finds a row of its own
+// there: "Missouri" (no comma) on MI and "Jackson, Mississippi" on JACKSON, MI, the
+// state cut to two letters, not on MO and MS by their names.
+TEST_F(QrvnWindowTest, QuickSearchLandsWhereTheTextAsTypedFindsItsRow) {
+    MakeZipDatabase(dir / DatabaseFileName, {"39201|MS|JACKSON|601", "49201|MI|JACKSON|517", "63101|MO|SAINT LOUIS|314"});
+    auto session = Start();
+    ASSERT_TRUE(session->WaitFor("39201")) << session->ScreenText();
+    const std::pair<const char*, const char*> searches[] = {
+        {"Missouri", "49201"}, {",MS", "39201"}, {"Jackson, Mississippi", "49201"}, {"St. Louis, Missouri", "63101"}};
+    for (const auto& [typed, zip] : searches) {
+        session->SendKeys({"C-s"});
+        ASSERT_TRUE(session->WaitFor("Enter your search as City, State")) << session->ScreenText();
+        session->SendText(typed);
+        session->SendKeys({"Enter"});
+        ASSERT_TRUE(WaitUntilGone(*session, "Enter your search")) << session->ScreenText();
+        EXPECT_TRUE(session->WaitFor(zip)) << typed << "\n" << session->ScreenText();
+    }
+    Quit(*session);
+}
+
 TEST_F(QrvnWindowTest, AreaCodeSearchFindsOrSaysNotLocated) {
     auto session = StartWithRows();
     const std::vector<std::string> areaCodeItem = {"F10", "Right", "Right", "Down", "Down", "Enter"};

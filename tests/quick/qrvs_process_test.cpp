@@ -94,6 +94,13 @@ TEST(QrvsProcess, UsageOrMissingDatabaseInTheirOrder) {
         {{"?"}, Database::None, true},
         {{"ATHENS?,", "MI"}, Database::None, true},
         {{"?"}, Database::Indexed, true},
+        // A "?" anywhere, before anything else: before the options are read, too.
+        {{"-?"}, Database::None, true},
+        {{"--zip", "4?"}, Database::Indexed, true},
+        {{"--format=xml", "Athens?,", "MI"}, Database::None, true},
+        {{"--no-such-option", "?"}, Database::Indexed, true},
+        {{"--help?"}, Database::Indexed, true},
+        {{"\xFF?"}, Database::Indexed, true},
         {{}, Database::Indexed, true},
         {{"ATHENS", "MI"}, Database::Indexed, true},
         {{}, Database::None, false},
