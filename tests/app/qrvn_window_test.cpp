@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -172,8 +173,16 @@ TEST_F(QrvnWindowTest, TheQuestionComesBackUntilTheGeneratorLeavesAFile) {
     auto session = Start();
     ASSERT_TRUE(session->WaitFor("Create Data Base File Now?")) << session->ScreenText();
     session->SendKeys({"Enter"});
-    ASSERT_TRUE(session->WaitFor("Create Data Base File Now?")) << session->ScreenText();
+    // The first question stays on the screen until the generator has the terminal, so the
+    // second is looked for only once the generator has run and the window has the
+    // keyboard back.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(dir / "tried") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ASSERT_TRUE(std::filesystem::exists(dir / "tried"));
+    ASSERT_TRUE(session->WaitForLineInput(false));
+    ASSERT_TRUE(session->WaitFor("Create Data Base File Now?")) << session->ScreenText();
     session->SendKeys({"y"});
     ASSERT_TRUE(session->WaitFor("NEW YORK")) << session->ScreenText();
     Quit(*session);
