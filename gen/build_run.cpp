@@ -107,15 +107,14 @@ void FinishRun(Console& console) {
     console.Flush();
 }
 
-// The build run after the answer YES, up to "-- End --", or up to a quit answer. The
-// database is built aside and put in place once complete: until then (a quit, a failure,
-// a kill) the database stays as it was.
-void BuildDatabase(Console& console) {
-    const std::string database = DatabasePath();
+// The build run after the answer YES, up to "-- End --", or up to a quit answer (false).
+// The database is built aside and put in place once complete: until then (a quit, a
+// failure, a kill) the database stays as it was.
+bool BuildDatabase(Console& console, const std::string& database) {
     OpenTableAside(database, ZipTableName, GeneratorHandle, ZipTableDescriptor());
     BeginBulkInsert(GeneratorHandle);
     ImportIntoTable import(console);
-    if (!ReadImportFiles(import)) return;
+    if (!ReadImportFiles(import)) return false;
     PrintAt(console, 5, 5, "Flushing buffers . . .");
     console.Flush();
     CloseAll();
@@ -127,6 +126,7 @@ void BuildDatabase(Console& console) {
     CloseAll();
     PutAsideInPlace(database);
     PrintAt(console, 16, 5, "-- End --");
+    return true;
 }
 
 }  // namespace
@@ -136,7 +136,17 @@ std::string DatabasePath() {
 }
 
 void RunGenerator(Console& console) {
-    if (ConfirmRun(console)) BuildDatabase(console);
+    if (ConfirmRun(console)) {
+        // A build given up is removed, so that it takes no room (a full disk stays full
+        // otherwise).
+        const std::string database = DatabasePath();
+        try {
+            if (!BuildDatabase(console, database)) DiscardAside(database);
+        } catch (...) {
+            DiscardAside(database);
+            throw;
+        }
+    }
     FinishRun(console);
 }
 

@@ -28,6 +28,11 @@ void PutDatabaseAsideInPlace(const std::string& fileName) {
     PutSqliteDatabaseInPlace(fileName);
 }
 
+void DiscardDatabaseAside(const std::string& fileName) {
+    if (const auto server = ServerSetting()) return DropServerTablesAside(*server);
+    RemoveSqliteDatabaseAside(fileName);
+}
+
 bool DatabaseExists(const std::string& fileName) {
     std::optional<std::string> server;
     try {

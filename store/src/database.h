@@ -21,5 +21,7 @@ std::unique_ptr<OpenedTable> OpenDatabaseTable(const std::string& fileName, cons
 std::unique_ptr<OpenedTable> OpenDatabaseTableAside(const std::string& fileName, const std::string& tableName,
                                                     const TableDescriptor& layout);
 void PutDatabaseAsideInPlace(const std::string& fileName);
+// Removes that database (DiscardAside in store.h; this one may throw).
+void DiscardDatabaseAside(const std::string& fileName);
 
 }  // namespace qrvn

@@ -105,6 +105,12 @@ void RenameIntoPlace(pg::Connection& connection, const std::string& tableName, c
     connection.Execute(sql.c_str());
 }
 
+// Gives up the build key that the first OpenServerTableAside took, and keeps connection.
+void ReleaseBuildKey(const std::string& setting, std::shared_ptr<pg::Connection> connection) {
+    connection->Run("SELECT pg_catalog.pg_advisory_unlock($1)", pg::Params().Number(BuildKey(*connection)));
+    pg::Connection::KeepSpare(setting, std::move(connection));
+}
+
 // Refuses, inside the transaction of a change, while a program has a table of the
 // schema open.
 void RefuseWhileInUse(pg::Connection& connection) {
@@ -135,6 +141,19 @@ std::unique_ptr<OpenedTable> OpenServerTableAside(const std::string& setting, co
     return OpenServerTable(setting, AsideName(tableName), layout);
 }
 
+void DropServerTablesAside(const std::string& setting) {
+    std::map<std::string, TableDescriptor>& builds = Builds()[setting];
+    if (builds.empty()) return;
+    std::shared_ptr<pg::Connection> connection = pg::Connection::For(setting);
+    connection->WithShortLockWaits([&] {
+        for (const auto& [tableName, layout] : builds) {
+            connection->Execute(("DROP TABLE IF EXISTS " + connection->Qualified(AsideName(tableName))).c_str());
+        }
+    });
+    builds.clear();
+    ReleaseBuildKey(setting, std::move(connection));
+}
+
 void PutServerTablesInPlace(const std::string& setting) {
     if (pg::Connection::HasOpenTables(setting)) throw StoreError(StoreCode::FileAlreadyOpen);
     std::map<std::string, TableDescriptor>& builds = Builds()[setting];
@@ -157,9 +176,8 @@ void PutServerTablesInPlace(const std::string& setting) {
             }
         }
     });
-    connection->Run("SELECT pg_catalog.pg_advisory_unlock($1)", pg::Params().Number(BuildKey(*connection)));
-    pg::Connection::KeepSpare(setting, std::move(connection));
     builds.clear();
+    ReleaseBuildKey(setting, std::move(connection));
 }
 
 }  // namespace qrvn

@@ -40,4 +40,7 @@ std::unique_ptr<OpenedTable> OpenServerTableAside(const std::string& setting, co
 // (see above). "File already open" while this program still has a table open there.
 void PutServerTablesInPlace(const std::string& setting);
 
+// Drops the tables this program built aside on that server, and gives up the build key.
+void DropServerTablesAside(const std::string& setting);
+
 }  // namespace qrvn

@@ -75,4 +75,10 @@ void PutSqliteDatabaseInPlace(const std::string& path) {
     BuildsBegun().erase(database.Full());
 }
 
+void RemoveSqliteDatabaseAside(const std::string& path) {
+    const DatabasePath database = ResolveDatabasePath(path);
+    if (BuildsBegun().erase(database.Full()) == 0) return;
+    DeleteSqliteDatabase(AsideOf(database).Full());
+}
+
 }  // namespace qrvn

@@ -24,4 +24,7 @@ std::unique_ptr<OpenedTable> OpenSqliteTableAside(const std::string& path, const
 // the build open).
 void PutSqliteDatabaseInPlace(const std::string& path);
 
+// Removes the file built aside for path, when this program began one.
+void RemoveSqliteDatabaseAside(const std::string& path);
+
 }  // namespace qrvn

@@ -90,6 +90,15 @@ void PutAsideInPlace(const std::string& fileName) {
     });
 }
 
+void DiscardAside(const std::string& fileName) noexcept {
+    CloseAll();
+    try {
+        Guarded([&] { DiscardDatabaseAside(fileName); });
+    } catch (...) {
+        // The next build removes it.
+    }
+}
+
 WriteBatch::WriteBatch(TableHandle handle) : handle_(handle) {
     OnTable(handle, [](OpenedTable& table) { table.BeginBatch(); });
     ++OpenBatches();

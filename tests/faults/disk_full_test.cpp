@@ -82,6 +82,7 @@ TEST_F(DiskFull, DuringABuildTheGeneratorSaysSoAndLeavesTheOldDatabaseAnswering)
             EXPECT_EQ(run.exitCode, 1);
             (run.out.find("Generating Zip Index") == std::string::npos ? importPhase : indexPhase)++;
             EXPECT_TRUE(left.records == old.records) << "the old database changed";
+            EXPECT_FALSE(fs::exists(disk / (std::string(DatabaseFileName) + ".build"))) << "the build takes room";
         }
     }
     std::cout << "disk full during the import " << importPhase << ", during the indexes " << indexPhase

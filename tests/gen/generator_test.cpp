@@ -184,6 +184,7 @@ TEST(Generator, AFailureEndsTheRunLeavingTheDatabaseAsItWas) {
         EXPECT_EQ(run.err, "qrvngen: " + failure.message + "\n") << failure.name;
         EXPECT_TRUE(run.out.ends_with(failure.outputEnd)) << failure.name << ": " << run.out;
         ExpectOldDatabase(dir, failure.name);
+        EXPECT_FALSE(std::filesystem::exists(dir / (std::string(DatabaseFileName) + ".build"))) << failure.name;
     }
 }
 

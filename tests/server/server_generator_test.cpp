@@ -71,6 +71,7 @@ TEST_F(ServerGenerator, ARebuildKeepsTheTablesOwnerGrantsAndExtraIndexAndAFailed
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.err, "qrvngen: QRVN3.DAT: File not found\n");
     EXPECT_EQ(Table(), SortedRecords(OldRows));
+    EXPECT_EQ(Admin("SELECT count(*) FROM pg_tables WHERE schemaname = '{s}' AND tablename LIKE '%.build'"), "0");
 
     Ship(NumberedRows(0, 50));
     const ProcessResult built = Run({}, "YES\n");

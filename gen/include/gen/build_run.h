@@ -29,11 +29,12 @@ namespace qrvn {
 std::string DatabasePath();
 
 // Runs to the end of the run: the answer was not YES (nothing touched), the user quit
-// during the import (the database stays as it was), or the database is built. Every table is closed and the cursor is on row 23, column 1 when it returns.
+// during the import (the database stays as it was), or the database is built. Every
+// table is closed and the cursor is on row 23, column 1 when it returns.
 // A failure (RunError: a missing import file, a line that cannot be parsed, a line that
 // would store a control character, whose row is not inserted; StoreError;
-// SiteError: a layout file that cannot be used) is thrown with the build still open;
-// the caller closes it, and the database is as it was.
+// SiteError: a layout file that cannot be used) is thrown once what was built aside is
+// removed (DiscardAside, store.h): the database is as it was.
 void RunGenerator(Console& console);
 
 }  // namespace qrvn

@@ -259,6 +259,10 @@ void OpenTableAside(const std::string& fileName, const std::string& tableName, T
 // until the transaction commits, and the new ones afterwards. A table that is missing,
 // or that the store cannot use, is replaced by the build's table.
 void PutAsideInPlace(const std::string& fileName);
+// Removes what this program built aside for the database named fileName (a build given
+// up: a failure, a quit), closing its tables first, so that it takes no room. Nothing
+// when there is none; never throws (a build it cannot remove is removed by the next).
+void DiscardAside(const std::string& fileName) noexcept;
 
 // Holds what this program reads of the file that handle's table lies in to one moment,
 // until the file closes: every later operation on its tables sees the file as it was
