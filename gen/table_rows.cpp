@@ -1,6 +1,7 @@
 #include "gen/table_rows.h"
 
 #include "gen/last_import.h"
+#include "gen/run_error.h"
 #include "quick/row_writer.h"
 #include "store/zip_table.h"
 #include "term/text_edge.h"
@@ -8,6 +9,8 @@
 namespace qrvn {
 
 void OpenZipAndLastImport(const std::string& database) {
+    // Opening would make a missing database, empty: there is nothing to update or list.
+    if (!DatabaseExists(database)) throw RunError(RunCode::FileNotFound).At(database);
     OpenTable(database, ZipTableName, ZipTableHandle, ZipTableDescriptor());
     OpenTable(database, LastImportTableName, LastImportTableHandle, ZipTableDescriptor());
 }

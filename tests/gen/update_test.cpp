@@ -130,6 +130,16 @@ TEST_F(Update, ChangesListsEveryKindOfUsersChangeAsCsvOrJson) {
               "]\n");
 }
 
+TEST_F(Update, NoDatabaseIsNeitherUpdatedNorMade) {
+    Ship(NextShipped);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--update"}, {"--changes"}}) {
+        const testing::ProcessResult run = Run(args);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_EQ(run.err, "qrvngen: QRVN.DBZ: File not found\n") << args[0];
+        EXPECT_FALSE(std::filesystem::exists(dir / DatabaseFileName)) << args[0];
+    }
+}
+
 TEST_F(Update, NoChangesIsAHeaderOrAnEmptyArray) {
     Build(Shipped);
     EXPECT_EQ(Run({"--changes"}).out,

@@ -19,8 +19,9 @@
 // character set, json in UTF-8, every control character as a visible escape (as QRVS
 // --format writes them, quick/row_writer.h).
 //
-// Failures: a database with no last import (built by an earlier Quorvane, before its
-// first update): RunError NoLastImport, nothing listed; every failure of the store.
+// Failures: a database that is not there: RunError FileNotFound (nothing made); a
+// database with no last import (built by an earlier Quorvane, before its first update):
+// RunError NoLastImport, nothing listed; every failure of the store.
 
 namespace qrvn {
 

@@ -13,7 +13,8 @@ inline constexpr TableHandle ZipTableHandle = 2;
 inline constexpr TableHandle LastImportTableHandle = 3;
 
 // Opens the zip code table and the last import of database under their handles (the
-// last import's table is made, empty, where it is missing).
+// last import's table is made, empty, where it is missing). A database that is not there
+// gives RunError("File not found") at database, and nothing is made.
 void OpenZipAndLastImport(const std::string& database);
 
 // Every record of the table under handle, in storage order.

@@ -23,7 +23,8 @@
 // the table lacks ("none" where there is none). Exit status 0 when the update is
 // committed, conflicts or not; 1 on a failure (said on standard error, nothing changed).
 //
-// Failures: RunError from the import files; StoreError: the database missing its ZIP
+// Failures: RunError from the import files, and "File not found" for a database that is
+// not there (nothing is made: build it first); StoreError: the database missing its ZIP
 // index ("Index not found"), another program holding the database's write lock for 30
 // seconds ("Bad file mode"), and every failure of the store.
 
