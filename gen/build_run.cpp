@@ -61,7 +61,7 @@ bool UserQuits(Console& console) {
 }
 
 // Inserts one row per line of the import files into the table built aside, in file
-// order, showing the progress, and keeps each row for the last import.
+// order, showing the progress.
 class ImportIntoTable final : public ImportVisitor {
 public:
     explicit ImportIntoTable(Console& console) : console_(console) {}
@@ -70,11 +70,8 @@ public:
     void BeforeLine() override { console_.ShowCount(5, 5, "Processing:  ", ++importCount_); }
     bool Row(const ZipCodeRecord& record) override {
         InsertRecord(GeneratorHandle, record.Bytes());
-        rows.push_back(record.Bytes());
         return !UserQuits(console_);
     }
-
-    std::vector<std::string> rows;
 
 private:
     Console& console_;
@@ -90,14 +87,30 @@ void CreateIndexes(Console& console) {
     }
 }
 
-// Fills the last import's table of the build with rows, and gives it its index.
-void RememberImport(const std::string& database, const std::vector<std::string>& rows) {
+// Fills the last import's table of the build with the rows of the zip code table (open
+// under GeneratorHandle, without index yet: in import order), and gives it its index.
+// The rows go over a chunk at a time, so that reading never interrupts the bulk inserts
+// more than once per chunk (on a server each read ends a bulk group), and memory holds
+// no more than a chunk, whatever the size of the import.
+void RememberImport(const std::string& database) {
+    constexpr std::size_t ChunkRows = 5000;
     OpenTableAside(database, LastImportTableName, LastImportHandle, ZipTableDescriptor());
     BeginBulkInsert(LastImportHandle);
-    for (const std::string& row : rows) InsertRecord(LastImportHandle, row);
+    std::vector<std::string> chunk;
+    std::string record(ZipRecordLength, ' ');
+    MoveFirst(GeneratorHandle);
+    while (!AtEnd(GeneratorHandle)) {
+        chunk.clear();
+        for (; chunk.size() < ChunkRows && !AtEnd(GeneratorHandle); MoveNext(GeneratorHandle)) {
+            ReadRecord(GeneratorHandle, record);
+            chunk.push_back(record);
+        }
+        for (const std::string& row : chunk) InsertRecord(LastImportHandle, row);
+    }
     CloseTable(LastImportHandle);
     OpenTableAside(database, LastImportTableName, LastImportHandle, ZipTableDescriptor());
     CreateIndex(LastImportHandle, LastImportIndex, false, GeneratorIndexes().front().columns);
+    CloseTable(LastImportHandle);
 }
 
 // Closes whatever is open and leaves the cursor on row 23, column 1.
@@ -118,8 +131,8 @@ bool BuildDatabase(Console& console, const std::string& database) {
     PrintAt(console, 5, 5, "Flushing buffers . . .");
     console.Flush();
     CloseAll();
-    RememberImport(database, import.rows);
     OpenTableAside(database, ZipTableName, GeneratorHandle, ZipTableDescriptor());
+    RememberImport(database);
     CreateIndexes(console);
     PrintAt(console, 14, 5, "Flushing Buffers ... Please wait . . .");
     console.Flush();
