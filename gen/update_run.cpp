@@ -45,13 +45,18 @@ void Apply(TableHandle handle, const RowChange& change) {
 }
 
 // The last import of a database built before it was kept has no index yet; made before
-// the batch, which holds no index change.
+// the batch, which holds no index change. Another update may make it at the same moment:
+// then this one's fails, and the index is there.
 void GiveLastImportItsIndex() {
     try {
         SetIndex(LastImportTableHandle, LastImportIndex);
     } catch (const StoreError& missing) {
         if (!missing.Is(StoreCode::IndexNotFound)) throw;
-        CreateIndex(LastImportTableHandle, LastImportIndex, false, GeneratorIndexes().front().columns);
+        try {
+            CreateIndex(LastImportTableHandle, LastImportIndex, false, GeneratorIndexes().front().columns);
+        } catch (const StoreError&) {
+            SetIndex(LastImportTableHandle, LastImportIndex);
+        }
     }
 }
 

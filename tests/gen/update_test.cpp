@@ -227,24 +227,42 @@ TEST_F(Update, AnEditorsChangeBeforeOrAfterTheUpdateIsKept) {
               std::string::npos);
 }
 
-// Two updates at once: one after the other, the shipped changes applied once.
+// Two updates at once: one after the other, the shipped changes applied once; also the
+// first two updates of a database that keeps no last import yet (each would make the
+// last import's index).
 TEST_F(Update, TwoUpdatesAtOnceApplyTheShippedChangesOnce) {
     std::vector<std::string> many;
     for (int i = 0; i < 3000; ++i) many.push_back(std::to_string(20000 + i) + "|MI|TOWN " + std::to_string(i) + "|269");
-    Build(many);
     std::vector<std::string> next(many.begin() + 1000, many.end());
     for (int i = 0; i < 1000; ++i) next.push_back(std::to_string(30000 + i) + "|OH|NEW TOWN " + std::to_string(i) + "|614");
-    Ship(next);
-    auto first = std::async(std::launch::async, [&] { return Run({"--update"}); });
-    const testing::ProcessResult second = Run({"--update"});
-    const testing::ProcessResult one = first.get();
-    EXPECT_EQ(one.exitCode, 0) << one.err;
-    EXPECT_EQ(second.exitCode, 0) << second.err;
-    std::vector<std::string> summaries = {one.out, second.out};
-    std::sort(summaries.begin(), summaries.end());
-    EXPECT_EQ(summaries, (std::vector<std::string>{"Update: 0 added, 0 changed, 0 removed, 0 not applied\n",
-                                                   "Update: 1000 added, 0 changed, 1000 removed, 0 not applied\n"}));
-    EXPECT_EQ(Table(), Sorted(next));
+    for (const bool lastImportKept : {true, false}) {
+        SCOPED_TRACE(lastImportKept ? "last import kept" : "no last import");
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::filesystem::remove(dir / (std::string(DatabaseFileName) + suffix));
+        }
+        if (lastImportKept) {
+            Build(many);
+        } else {
+            testing::MakeZipDatabase(dir / DatabaseFileName, many);
+        }
+        Ship(next);
+        auto first = std::async(std::launch::async, [&] { return Run({"--update"}); });
+        const testing::ProcessResult second = Run({"--update"});
+        const testing::ProcessResult one = first.get();
+        EXPECT_EQ(one.exitCode, 0) << one.err;
+        EXPECT_EQ(second.exitCode, 0) << second.err;
+        std::vector<std::string> summaries = {one.out, second.out};
+        std::sort(summaries.begin(), summaries.end());
+        // With no last import, the rows the new import dropped are kept (users' rows, as
+        // far as anyone can tell).
+        const std::string applied = lastImportKept ? "Update: 1000 added, 0 changed, 1000 removed, 0 not applied\n"
+                                                   : "Update: 1000 added, 0 changed, 0 removed, 0 not applied\n";
+        EXPECT_EQ(summaries,
+                  (std::vector<std::string>{"Update: 0 added, 0 changed, 0 removed, 0 not applied\n", applied}));
+        std::vector<std::string> expected = next;
+        if (!lastImportKept) expected.insert(expected.end(), many.begin(), many.begin() + 1000);
+        EXPECT_EQ(Table(), Sorted(expected));
+    }
 }
 
 }  // namespace

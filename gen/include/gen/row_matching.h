@@ -33,9 +33,11 @@
 // No last import (a database built by an earlier Quorvane, or an empty last import): no
 // one can tell a user's correction from older shipped data. The rule then is to lose
 // nothing: the shipped rows of a zip code that the table holds no row of are added;
-// every other zip code whose rows differ from the shipped ones is left as it is and
-// listed as a conflict; and the new import becomes the last import, so that from then
-// on the rows that differ from it count as the users'.
+// every other shipped zip code whose rows in the table differ from the shipped ones is
+// left as it is and listed as a conflict; the rows of zip codes that the shipped data
+// lacks stay, unlisted (no shipped change concerns them); and the new import becomes
+// the last import, so that from then on the rows that differ from it count as the
+// users'.
 
 #include <optional>
 #include <string>
