@@ -61,7 +61,10 @@ bool UserQuits(Console& console) {
 }
 
 // Inserts one row per line of the import files into the table built aside, in file
-// order, showing the progress.
+// order, showing the progress, and into the last import's table of the build. The rows
+// go to the last import a chunk at a time, so that switching tables ends a bulk group
+// (on a server) no more than once per chunk, and memory holds no more than a chunk,
+// whatever the size of the import.
 class ImportIntoTable final : public ImportVisitor {
 public:
     explicit ImportIntoTable(Console& console) : console_(console) {}
@@ -70,12 +73,21 @@ public:
     void BeforeLine() override { console_.ShowCount(5, 5, "Processing:  ", ++importCount_); }
     bool Row(const ZipCodeRecord& record) override {
         InsertRecord(GeneratorHandle, record.Bytes());
+        chunk_.push_back(record.Bytes());
+        if (chunk_.size() == ChunkRows) RememberChunk();
         return !UserQuits(console_);
+    }
+    // Writes the rows still kept to the last import.
+    void RememberChunk() {
+        for (const std::string& row : chunk_) InsertRecord(LastImportHandle, row);
+        chunk_.clear();
     }
 
 private:
+    static constexpr std::size_t ChunkRows = 5000;
     Console& console_;
     std::int64_t importCount_ = 0;  // lines read over all files
+    std::vector<std::string> chunk_;
 };
 
 void CreateIndexes(Console& console) {
@@ -85,32 +97,6 @@ void CreateIndexes(Console& console) {
         console.Flush();
         CreateIndex(GeneratorHandle, indexes[i].name, false, indexes[i].columns);
     }
-}
-
-// Fills the last import's table of the build with the rows of the zip code table (open
-// under GeneratorHandle, without index yet: in import order), and gives it its index.
-// The rows go over a chunk at a time, so that reading never interrupts the bulk inserts
-// more than once per chunk (on a server each read ends a bulk group), and memory holds
-// no more than a chunk, whatever the size of the import.
-void RememberImport(const std::string& database) {
-    constexpr std::size_t ChunkRows = 5000;
-    OpenTableAside(database, LastImportTableName, LastImportHandle, ZipTableDescriptor());
-    BeginBulkInsert(LastImportHandle);
-    std::vector<std::string> chunk;
-    std::string record(ZipRecordLength, ' ');
-    MoveFirst(GeneratorHandle);
-    while (!AtEnd(GeneratorHandle)) {
-        chunk.clear();
-        for (; chunk.size() < ChunkRows && !AtEnd(GeneratorHandle); MoveNext(GeneratorHandle)) {
-            ReadRecord(GeneratorHandle, record);
-            chunk.push_back(record);
-        }
-        for (const std::string& row : chunk) InsertRecord(LastImportHandle, row);
-    }
-    CloseTable(LastImportHandle);
-    OpenTableAside(database, LastImportTableName, LastImportHandle, ZipTableDescriptor());
-    CreateIndex(LastImportHandle, LastImportIndex, false, GeneratorIndexes().front().columns);
-    CloseTable(LastImportHandle);
 }
 
 // Closes whatever is open and leaves the cursor on row 23, column 1.
@@ -125,14 +111,16 @@ void FinishRun(Console& console) {
 // failure, a kill) the database stays as it was.
 bool BuildDatabase(Console& console, const std::string& database) {
     OpenTableAside(database, ZipTableName, GeneratorHandle, ZipTableDescriptor());
+    OpenTableAside(database, LastImportTableName, LastImportHandle, ZipTableDescriptor());
     BeginBulkInsert(GeneratorHandle);
+    BeginBulkInsert(LastImportHandle);
     ImportIntoTable import(console);
     if (!ReadImportFiles(import)) return false;
+    import.RememberChunk();
     PrintAt(console, 5, 5, "Flushing buffers . . .");
     console.Flush();
     CloseAll();
     OpenTableAside(database, ZipTableName, GeneratorHandle, ZipTableDescriptor());
-    RememberImport(database);
     CreateIndexes(console);
     PrintAt(console, 14, 5, "Flushing Buffers ... Please wait . . .");
     console.Flush();
