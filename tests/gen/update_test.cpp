@@ -130,6 +130,29 @@ TEST_F(Update, ChangesListsEveryKindOfUsersChangeAsCsvOrJson) {
               "]\n");
 }
 
+TEST_F(Update, AWrongCommandLineTouchesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--update", "--changes"}, "--update and --changes are two runs: give one"},
+        {{"--format=json"}, "--format goes with --changes"},
+        {{"--update", "--format=csv"}, "--format goes with --changes"},
+        {{"--changes", "--format=xml"}, "unknown format 'xml' (csv or json)"},
+    };
+    Build(Shipped);
+    Ship(NextShipped);
+    const std::vector<std::string> before = Table();
+    for (const Case& c : cases) {
+        const testing::ProcessResult run = Run(c.args, "YES\n");
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_TRUE(run.err.starts_with("qrvngen: " + c.message + "\n")) << run.err;
+        EXPECT_EQ(run.out, "") << c.message;
+        EXPECT_EQ(Table(), before) << c.message;
+    }
+}
+
 TEST_F(Update, NoDatabaseIsNeitherUpdatedNorMade) {
     Ship(NextShipped);
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--update"}, {"--changes"}}) {
