@@ -206,14 +206,15 @@ void ReplaceIndex(TableHandle handle, const std::string& indexName, bool unique,
 // the batch changed, which waits for it; and a row that another program changed after
 // the batch began and that the batch then changes makes the batch fail with "Bad file
 // mode" (nothing of it committed), so that no program's change is overwritten unseen.
-// Starting waits for other programs' writes in the same way ("Bad file mode" after 30
-// seconds), and fails with "Bad file mode" while this program has a batch open. A
-// failure of the database during the batch (a write it refuses, a full disk, a lost
-// connection, a lock not granted) rolls it back: that failure is thrown, and every later
-// write and Commit fail with "Bad file mode". (A failure the store finds before asking
-// the database, such as "No current record", leaves the batch as it was.) CreateIndex, DeleteIndex,
-// ReplaceIndex and BeginBulkInsert during a batch fail with "Bad file mode". A batch not
-// committed when it goes (or when its tables close) is rolled back.
+// Starting waits for another program's batch (and in a store file for any write of
+// another program), "Bad file mode" after 30 seconds, so that batches follow one
+// another; it fails with "Bad file mode" while this program has a batch open. A failure
+// of the database during the batch (a write it refuses, a full disk, a lost connection,
+// a lock not granted) rolls it back: that failure is thrown, and every later write and
+// Commit fail with "Bad file mode". (A failure the store finds before asking the
+// database, such as "No current record", leaves the batch as it was.) CreateIndex,
+// DeleteIndex, ReplaceIndex and BeginBulkInsert during a batch fail with "Bad file
+// mode". A batch not committed when it goes (or when its tables close) is rolled back.
 class WriteBatch {
 public:
     explicit WriteBatch(TableHandle handle);
@@ -260,7 +261,8 @@ void OpenTableAside(const std::string& fileName, const std::string& tableName, T
 // or that the store cannot use, is replaced by the build's table.
 void PutAsideInPlace(const std::string& fileName);
 // Removes what this program built aside for the database named fileName (a build given
-// up: a failure, a quit), closing its tables first, so that it takes no room. Nothing
+// up: a failure, a quit), closing every table of the program first, so that it takes no
+// room. Nothing
 // when there is none; never throws (a build it cannot remove is removed by the next).
 void DiscardAside(const std::string& fileName) noexcept;
 
