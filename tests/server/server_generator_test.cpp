@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <future>
 #include <string>
 #include <thread>
@@ -64,14 +67,32 @@ TEST_F(ServerGenerator, ARebuildKeepsTheTablesOwnerGrantsAndExtraIndexAndAFailed
     const std::string ownerBefore = Admin("SELECT tableowner FROM pg_tables WHERE schemaname = '{s}' AND tablename = 'QorvInfo'");
     UseRole(owner);
 
-    // A failed build: the table as it was, for its reader too.
-    Ship(NumberedRows(0, 50));
-    fs::remove(dir / "QRVN3.DAT");
-    const ProcessResult failed = Run({}, "YES\n");
-    EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_EQ(failed.err, "qrvngen: QRVN3.DAT: File not found\n");
-    EXPECT_EQ(Table(), SortedRecords(OldRows));
-    EXPECT_EQ(Admin("SELECT count(*) FROM pg_tables WHERE schemaname = '{s}' AND tablename LIKE '%.build'"), "0");
+    // Failed builds: the table as it was, nothing left beside it.
+    struct Failure {
+        const char* name;
+        std::string appended;  // bytes appended to QRVN1.DAT, or nothing
+        std::string err;
+    };
+    const Failure failures[] = {
+        {"a missing file", "", "qrvngen: QRVN3.DAT: File not found\n"},
+        {"a damaged byte", "\xB1\x35|\xCD\xC9\r\n", "qrvngen: QRVN1.DAT: Illegal function call\n"},
+        {"a control character", "\xB2|\xCD\xC9|\x9B|\xB2\r\n",
+         "qrvngen: QRVN1.DAT: Control character (code 27) in a field of line 51\n"},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        Ship(NumberedRows(0, 50));
+        if (failure.appended.empty()) {
+            fs::remove(dir / "QRVN3.DAT");
+        } else {
+            std::ofstream(dir / "QRVN1.DAT", std::ios::binary | std::ios::app) << failure.appended;
+        }
+        const ProcessResult failed = Run({}, "YES\n");
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_EQ(failed.err, failure.err);
+        EXPECT_EQ(Table(), SortedRecords(OldRows));
+        EXPECT_EQ(Admin("SELECT count(*) FROM pg_tables WHERE schemaname = '{s}' AND tablename LIKE '%.build'"), "0");
+    }
 
     Ship(NumberedRows(0, 50));
     const ProcessResult built = Run({}, "YES\n");
@@ -106,6 +127,55 @@ TEST_F(ServerGenerator, AnUpdateKeepsTheUsersCorrectionsAndListsTheirChanges) {
     EXPECT_EQ(Run({"--changes"}).out,
               "change,zip,state,city,area_code,shipped_zip,shipped_state,shipped_city,shipped_area_code\r\n"
               "changed,49085,MI,SAINT JOSEPH CITY,269,49085,MI,ST JOSEPH,269\r\n");
+}
+
+// Builds killed at random moments, each over the old table: the table is the old one
+// or the new one, whole, with its grants, after every kill.
+TEST_F(ServerGenerator, EveryKillOfABuildLeavesTheOldTableOrTheNewOne) {
+    MakeTable(OldRows);
+    const std::string reader = MakeRole("reader", "GRANT USAGE ON SCHEMA {s} TO {r}; GRANT SELECT ON {t} TO {r}");
+    const std::string superuser = std::getenv("QRVN_DATABASE");
+    Ship(NumberedRows(0, 20000));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run({}, "YES\n").exitCode, 0);
+    const int buildMs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    const std::vector<std::string> built = SortedRecords(NumberedRows(0, 20000));
+    int oldLeft = 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        ::setenv("QRVN_DATABASE", superuser.c_str(), 1);
+        Ship(OldRows);  // the old rows again, in the same table with its grants
+        ASSERT_EQ(Run({}, "YES\n").exitCode, 0);
+        Ship(NumberedRows(0, 20000));
+        RunProcess(dir / "QRVNGEN", {}, dir.Path(), "YES\n", std::chrono::milliseconds(buildMs * attempt / 5));
+        UseRole(reader);
+        const std::vector<std::string> records = Table();
+        const bool old = records == SortedRecords(OldRows);
+        EXPECT_TRUE(old || records == built) << "neither the old table nor the new one";
+        if (old) ++oldLeft;
+    }
+    std::cout << "old table left by " << oldLeft << " of 8 runs" << std::endl;
+}
+
+// Two updates at once on the server: one after the other, applied once.
+TEST_F(ServerGenerator, TwoUpdatesAtOnceApplyTheShippedChangesOnce) {
+    const std::vector<std::string> first = NumberedRows(0, 3000);
+    std::vector<std::string> next(first.begin() + 1000, first.end());
+    for (const std::string& row : NumberedRows(50000, 1000)) next.push_back(row);
+    Ship(first);
+    ASSERT_EQ(Run({}, "YES\n").exitCode, 0);
+    Ship(next);
+    auto one = std::async(std::launch::async, [&] { return Run({"--update"}); });
+    const ProcessResult two = Run({"--update"});
+    const ProcessResult other = one.get();
+    EXPECT_EQ(other.exitCode, 0) << other.err;
+    EXPECT_EQ(two.exitCode, 0) << two.err;
+    std::vector<std::string> summaries = {other.out, two.out};
+    std::sort(summaries.begin(), summaries.end());
+    EXPECT_EQ(summaries, (std::vector<std::string>{"Update: 0 added, 0 changed, 0 removed, 0 not applied\n",
+                                                   "Update: 1000 added, 0 changed, 1000 removed, 0 not applied\n"}));
+    EXPECT_EQ(Table(), SortedRecords(next));
 }
 
 // A cluster of the test's own, stopped at random moments of updates that go back and
