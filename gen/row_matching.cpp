@@ -9,11 +9,6 @@ namespace qrvn {
 
 namespace {
 
-std::string ZipOf(const std::string& record) {
-    const FieldPlace place = PlaceOf(ZipField::ZipCode);
-    return record.substr(place.offset, place.width);
-}
-
 // Removes one record equal to record from rows; false when rows holds none.
 bool TakeOne(Records& rows, const std::string& record) {
     const auto found = std::find(rows.begin(), rows.end(), record);
@@ -87,6 +82,11 @@ void PlanZip(const Records& last, const Records& shipped, const Records& table, 
 }
 
 }  // namespace
+
+std::string ZipOf(const std::string& record) {
+    const FieldPlace place = PlaceOf(ZipField::ZipCode);
+    return record.substr(place.offset, place.width);
+}
 
 std::vector<RowChange> ChangesBetween(const Records& from, const Records& to) {
     std::vector<RowChange> changes;

@@ -1,6 +1,5 @@
 #include "gen/update_run.h"
 
-#include <cstdio>
 #include <string>
 
 #include "gen/build_run.h"
@@ -14,17 +13,12 @@ namespace qrvn {
 
 namespace {
 
-std::string ZipOf(const std::string& record) {
-    const FieldPlace place = PlaceOf(ZipField::ZipCode);
-    return record.substr(place.offset, place.width);
-}
-
-// Makes the record equal to record current in the table under handle, through its ZIP
-// index; "No current record" when it holds none (inside the batch no other program can
-// have removed it).
+// Makes current a record of the table under handle equal to record, found through the
+// ZIP index that both tables have; "No current record" when there is none (inside the
+// batch no other program can have removed it).
 void PositionOn(TableHandle handle, const std::string& record) {
     const std::string zip = ZipOf(record);
-    SetIndex(handle, LastImportIndex);
+    SetIndex(handle, GeneratorIndexes().front().name);
     std::string current(ZipRecordLength, ' ');
     for (SeekGreaterOrEqual(handle, {zip}); !AtEnd(handle); MoveNext(handle)) {
         ReadRecord(handle, current);

@@ -79,6 +79,9 @@ struct UpdatePlan {
 // shipped, by the rules above.
 UpdatePlan PlanUpdate(const std::optional<Records>& lastImport, const Records& shipped, const Records& table);
 
+// The ZipCode field of record, as stored (blank-filled): the key rows are grouped by.
+std::string ZipOf(const std::string& record);
+
 // The changes that turn from into to (in zip code order): the users' changes, from the
 // last import to the table; or the shipped ones, from the last import to the new import.
 std::vector<RowChange> ChangesBetween(const Records& from, const Records& to);
