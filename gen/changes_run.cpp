@@ -7,6 +7,7 @@
 #include "gen/table_rows.h"
 #include "quick/json_rows.h"
 #include "quick/row_writer.h"
+#include "store/store.h"
 #include "term/text_edge.h"
 
 namespace qrvn {
@@ -95,7 +96,7 @@ void RunChanges(ChangesFormat format) {
     OpenZipAndLastImport(DatabasePath());
     HoldSnapshot(ZipTableHandle);
     const Records last = AllRecords(LastImportTableHandle);
-    if (last.empty()) throw RunError(RunCode::NoLastImport).At(DatabasePath());
+    if (last.empty()) throw RunError(RunCode::NoLastImport).At(DatabaseLocation(DatabasePath()));
     const std::vector<RowChange> changes = ChangesBetween(last, AllRecords(ZipTableHandle));
     CloseAll();
     if (format == ChangesFormat::Csv) {

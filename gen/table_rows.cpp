@@ -10,7 +10,7 @@ namespace qrvn {
 
 void OpenZipAndLastImport(const std::string& database) {
     // Opening would make a missing database, empty: there is nothing to update or list.
-    if (!DatabaseExists(database)) throw RunError(RunCode::FileNotFound).At(database);
+    if (!DatabaseExists(database)) throw RunError(RunCode::FileNotFound).At(DatabaseLocation(database));
     OpenTable(database, ZipTableName, ZipTableHandle, ZipTableDescriptor());
     OpenTable(database, LastImportTableName, LastImportTableHandle, ZipTableDescriptor());
 }

@@ -14,7 +14,8 @@ inline constexpr TableHandle LastImportTableHandle = 3;
 
 // Opens the zip code table and the last import of database under their handles (the
 // last import's table is made, empty, where it is missing). A database that is not there
-// gives RunError("File not found") at database, and nothing is made.
+// gives RunError("File not found") at its location (DatabaseLocation, store.h), and
+// nothing is made.
 void OpenZipAndLastImport(const std::string& database);
 
 // Every record of the table under handle, in storage order.
