@@ -130,6 +130,35 @@ DatabaseHold DatabaseHold::Take(const DatabasePath& path) {
 
 bool DatabaseHold::StillNamed() const { return Names(path_.Full(), id_); }
 
+bool DatabaseInUse(const DatabasePath& path) {
+    const FileDescriptor file(::open(path.Full().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return file.IsOpen() && !LockNow(file.Get(), LOCK_EX);
+}
+
+void ReplaceDatabase(const DatabasePath& built, const DatabasePath& target, const std::function<void()>& emptyOldLog) {
+    const LockedFolder folder(target.folder);
+    const FileDescriptor made(::openat(folder.Fd(), built.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!made.IsOpen()) FailToOpen(errno);
+    if (!LockNow(made.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse);
+    const FileDescriptor old(::openat(folder.Fd(), target.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (old.IsOpen()) {
+        if (!LockNow(old.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse);
+        struct stat log {};
+        if (::fstatat(folder.Fd(), (target.name + "-wal").c_str(), &log, AT_SYMLINK_NOFOLLOW) == 0 && log.st_size > 0) {
+            emptyOldLog();
+        }
+    } else if (errno != ENOENT && errno != ELOOP) {
+        FailToChange(errno);
+    }
+    for (const char* suffix : kSideFileSuffixes) {
+        if (::renameat(folder.Fd(), (built.name + suffix).c_str(), folder.Fd(), (target.name + suffix).c_str()) != 0) {
+            FailToChange(errno);
+        }
+    }
+    if (::renameat(folder.Fd(), built.name.c_str(), folder.Fd(), target.name.c_str()) != 0) FailToChange(errno);
+    folder.Sync();
+}
+
 void RemoveDatabase(const DatabasePath& path) {
     const LockedFolder folder(path.folder);
     const FileDescriptor file(::openat(folder.Fd(), path.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));

@@ -165,18 +165,9 @@ TEST_F(InstalledTreeTest, GeneratorReadsTheTreesImportFilesAndRefusesAControlCha
     const ProcessResult refused = Qrvngen("YES");
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err, "qrvngen: " + hostile.string() + ": Control character (code 27) in a field of line 2\n");
-    // The build stopped there: the rows before the line are in, the line's row is not.
-    OpenTable((State() / "QRVN.DBZ").string(), ZipTableName, 1, ZipTableDescriptor());
-    std::string record(ZipRecordLength, ' ');
-    std::vector<std::string> zipCodes;
-    for (MoveFirst(1); !AtEnd(1); MoveNext(1)) {
-        ReadRecord(1, record);
-        zipCodes.push_back(record.substr(0, 5));
-    }
-    CloseAll();
-    ASSERT_FALSE(zipCodes.empty());
-    EXPECT_EQ(zipCodes.back(), "00100");
-    EXPECT_EQ(std::count(zipCodes.begin(), zipCodes.end(), "00101"), 0);
+    // The build stopped there, before the new database took the place of any: there is
+    // none, as before the run.
+    EXPECT_FALSE(fs::exists(State() / "QRVN.DBZ"));
 }
 
 // The window's build question runs the generator, which builds the database in the
