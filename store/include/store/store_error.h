@@ -1,9 +1,13 @@
 #pragma once
 // The failure of a store operation: a code to branch on and, as what(), exactly the
 // message of that code below, which is what a program prints when it ends on the
-// failure. Callers test the code (Is), never the text.
+// failure. Callers test the code (Is), never the text. Where the message alone would
+// leave a user without a way on, Cause() says what happened and what mends it (one line,
+// printed after the message); otherwise it is empty.
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace qrvn {
 
@@ -41,12 +45,16 @@ const char* MessageOf(StoreCode code);
 class StoreError : public std::runtime_error {
 public:
     explicit StoreError(StoreCode code) : std::runtime_error(MessageOf(code)), code_(code) {}
+    StoreError(StoreCode code, std::string cause)
+        : std::runtime_error(MessageOf(code)), code_(code), cause_(std::move(cause)) {}
 
     StoreCode Code() const { return code_; }
     bool Is(StoreCode code) const { return code_ == code; }
+    std::string Cause() const { return cause_; }
 
 private:
     StoreCode code_;
+    std::string cause_;
 };
 
 }  // namespace qrvn
