@@ -28,8 +28,10 @@ void ReportFailure(std::string_view program, std::string_view location, std::str
 
 int ReportEndingFailure(std::string_view program, const std::exception& failure,
                         const std::function<std::string()>& databaseFile) {
-    const bool ofDatabase = dynamic_cast<const StoreError*>(&failure) != nullptr;
-    ReportFailure(program, ofDatabase ? DatabaseLocation(databaseFile()) : std::string(), failure.what());
+    const auto* ofDatabase = dynamic_cast<const StoreError*>(&failure);
+    const std::string location = ofDatabase != nullptr ? DatabaseLocation(databaseFile()) : std::string();
+    ReportFailure(program, location, failure.what());
+    if (ofDatabase != nullptr && !ofDatabase->Cause().empty()) ReportFailure(program, location, ofDatabase->Cause());
     return 1;
 }
 
