@@ -118,6 +118,8 @@ void CarryTables(sqlite3* db, std::int64_t formatVersion) {
 
 void ReadDatabasesOnly() { onlyReads = true; }
 
+bool ReadsDatabasesOnly() { return onlyReads; }
+
 bool IsEarlierFormat(std::int64_t formatVersion) {
     return formatVersion == kFirstFormat || formatVersion == kKeyColumnsFormat || formatVersion == kUnfoldedKeysFormat;
 }

@@ -28,6 +28,10 @@ struct sqlite3;
 
 namespace qrvn {
 
+// Whether this program said that it only reads (ReadDatabasesOnly, store.h): then no
+// database of an earlier format, in a file or on a server, is brought forward.
+bool ReadsDatabasesOnly();
+
 // Whether formatVersion (the header's user version) is an earlier format this version
 // reads.
 bool IsEarlierFormat(std::int64_t formatVersion);
