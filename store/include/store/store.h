@@ -54,8 +54,10 @@
 //   a deadlock ................................................ "Bad file mode"
 //   the table, a column or an index of the store gone from the
 //   server while the table is open; a table of that name that is
-//   not the store's, or whose order keys an earlier Quorvane
-//   wrote; damaged data reported by the server ................ "Database needs repair"
+//   not the store's; one whose order keys an earlier Quorvane
+//   wrote, opened by a role other than its owner or by a program
+//   that only reads (Formats below); damaged data reported by
+//   the server ................................................ "Database needs repair"
 //   the server out of memory or connections .................. "Insufficient ISAM buffers"
 //   the server's disk full .................................... "Disk full"
 //   the installation's settings file cannot be used: SiteError (site/site_error.h),
@@ -85,7 +87,10 @@
 // any moment leaves the file of the earlier format or of this one, never a mix. Any
 // other program gets "Database needs repair" with a cause (StoreError::Cause) that names
 // the format and the command that mends the file. So do a file of a later format and a
-// file whose unique index refuses the keys of this version's text order.
+// file whose unique index refuses the keys of this version's text order. On a server,
+// a table whose order keys an earlier Quorvane wrote is brought forward the same way
+// by a session of its owner (the keys written again from the values, every row kept,
+// in one transaction); any other session gets "Database needs repair" with the cause.
 //
 // Users: whoever may read the file may open it; a program that may not write it opens
 // it for reading only, creates and writes no file, and each of its writes fails with
