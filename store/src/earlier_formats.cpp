@@ -135,9 +135,11 @@ void CarryForward(sqlite3* db, std::int64_t formatVersion, int currentVersion) {
             sqlite::Execute(db, ("PRAGMA user_version=" + std::to_string(currentVersion)).c_str());
         }
         sqlite::Execute(db, "COMMIT");
-    } catch (const StoreError&) {
-        const bool keyRefused = sqlite3_errcode(db) == SQLITE_CONSTRAINT;
+    } catch (const StoreError& failure) {
+        const bool keyRefused = (sqlite3_errcode(db) & 0xFF) == SQLITE_CONSTRAINT;
         sqlite::RollBackIfOpen(db);
+        // An index over no column of the table: not as the store of its day made it.
+        if (failure.Is(StoreCode::TypeMismatch)) throw StoreError(StoreCode::NeedsRepair);
         if (keyRefused) {
             throw StoreError(StoreCode::NeedsRepair,
                              "written by an earlier Quorvane (file format " + std::to_string(FormatNumber(formatVersion)) +

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -167,7 +168,7 @@ TEST_P(EarlierFormat, RefusedWithItsCauseToAReaderChangingNothing) {
                             std::to_string(GetParam().format) +
                             "): a user who may write it brings it to this version's format, keeping every row, "
                             "with: qrvngen --update");
-        EXPECT_EQ(FileBytes(File()), before);
+        EXPECT_TRUE(FileBytes(File()) == before) << "the file changed";
     }
     ExpectCarriedForward();
 }
@@ -221,6 +222,57 @@ TEST_P(EarlierFormat, KilledWhileCarryingLeavesOneFormatOrTheOther) {
     }
 }
 
+// The joined key of format 3 for texts of letters, digits, blanks and Latin-1 letters,
+// as SQLite's function qrvn_order_key of that day gave it: a letter as its capital, a
+// code from 128 on as the code less 37 (the small Latin-1 letters kept apart), the keys
+// of the arguments joined by a zero byte.
+void Format3Key(sqlite3_context* context, int count, sqlite3_value** arguments) {
+    std::string joined;
+    for (int argument = 0; argument < count; ++argument) {
+        std::string key(reinterpret_cast<const char*>(sqlite3_value_text(arguments[argument])),
+                        static_cast<std::size_t>(sqlite3_value_bytes(arguments[argument])));
+        key.erase(key.find_last_not_of(' ') + 1);
+        for (char& c : key) {
+            const auto code = static_cast<unsigned char>(c);
+            c = static_cast<char>(code >= 128 ? code - 37 : std::toupper(code));
+        }
+        if (argument > 0) joined.push_back('\0');
+        joined += key;
+    }
+    sqlite3_result_text(context, joined.data(), static_cast<int>(joined.size()), SQLITE_TRANSIENT);
+}
+
+// A unique index of format 3 over City holds "Ca\xf1on City" and "CA\xd1ON CITY" apart;
+// this version's order finds them equal, so the file cannot be carried forward.
+TEST(UniqueIndexOfFormat3, RefusingThisOrdersKeysLeavesTheFileAsItWas) {
+    const ScratchDir folder;
+    const fs::path file = folder / DatabaseFileName;
+    fs::copy_file(EarlierFormatDatabase(3), file);
+    MakeZipDatabase(folder / "other.dbz", {});  // the store's page checksums become SQLite's default
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_create_function_v2(db, "qrvn_order_key", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, Format3Key, nullptr, nullptr, nullptr);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE UNIQUE INDEX \"QorvInfo:CITYZIP\" ON \"QorvInfo\" (qrvn_order_key(\"City\"))",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    const std::string before = FileBytes(file);
+    try {
+        OpenTable(file.string(), ZipTableName, kHandle, ZipTableDescriptor());
+        ADD_FAILURE() << "opened";
+    } catch (const StoreError& failure) {
+        EXPECT_TRUE(failure.Is(StoreCode::NeedsRepair));
+        EXPECT_EQ(failure.Cause(), "written by an earlier Quorvane (file format 3), whose unique index holds keys that "
+                                   "this version's text order finds equal: the file cannot be brought to this "
+                                   "version's format");
+    }
+    CloseAll();
+    EXPECT_EQ(HeaderVersion(file), 3);
+    EXPECT_TRUE(FileBytes(file) == before) << "the file changed";
+}
+
 TEST(LaterFormat, RefusedWithItsCauseChangingNothing) {
     const ScratchDir folder;
     const fs::path file = folder / DatabaseFileName;
@@ -238,7 +290,7 @@ TEST(LaterFormat, RefusedWithItsCauseChangingNothing) {
         EXPECT_EQ(failure.Cause(), "written by a later Quorvane (file format 5), which this version cannot read");
     }
     CloseAll();
-    EXPECT_EQ(FileBytes(file), before);
+    EXPECT_TRUE(FileBytes(file) == before) << "the file changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, EarlierFormat, ::testing::ValuesIn(kFormats), CaseName());
