@@ -222,6 +222,21 @@ TEST_P(EarlierFormat, KilledWhileCarryingLeavesOneFormatOrTheOther) {
     }
 }
 
+// Opening the table of file in this program gives "Database needs repair" with cause,
+// and leaves every byte of the file as it was.
+void ExpectRefusedChangingNothing(const fs::path& file, const std::string& cause) {
+    const std::string before = FileBytes(file);
+    try {
+        OpenTable(file.string(), ZipTableName, kHandle, ZipTableDescriptor());
+        ADD_FAILURE() << "opened";
+    } catch (const StoreError& failure) {
+        EXPECT_TRUE(failure.Is(StoreCode::NeedsRepair));
+        EXPECT_EQ(failure.Cause(), cause);
+    }
+    CloseAll();
+    EXPECT_TRUE(FileBytes(file) == before) << "the file changed";
+}
+
 // The joined key of format 3 for texts of letters, digits, blanks and Latin-1 letters,
 // as SQLite's function qrvn_order_key of that day gave it: a letter as its capital, a
 // code from 128 on as the code less 37 (the small Latin-1 letters kept apart), the keys
@@ -258,19 +273,10 @@ TEST(UniqueIndexOfFormat3, RefusingThisOrdersKeysLeavesTheFileAsItWas) {
               SQLITE_OK)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
-    const std::string before = FileBytes(file);
-    try {
-        OpenTable(file.string(), ZipTableName, kHandle, ZipTableDescriptor());
-        ADD_FAILURE() << "opened";
-    } catch (const StoreError& failure) {
-        EXPECT_TRUE(failure.Is(StoreCode::NeedsRepair));
-        EXPECT_EQ(failure.Cause(), "written by an earlier Quorvane (file format 3), whose unique index holds keys that "
-                                   "this version's text order finds equal: the file cannot be brought to this "
-                                   "version's format");
-    }
-    CloseAll();
+    ExpectRefusedChangingNothing(file, "written by an earlier Quorvane (file format 3), whose unique index holds keys "
+                                       "that this version's text order finds equal: the file cannot be brought to this "
+                                       "version's format");
     EXPECT_EQ(HeaderVersion(file), 3);
-    EXPECT_TRUE(FileBytes(file) == before) << "the file changed";
 }
 
 TEST(LaterFormat, RefusedWithItsCauseChangingNothing) {
@@ -281,16 +287,7 @@ TEST(LaterFormat, RefusedWithItsCauseChangingNothing) {
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);  // through the store's page checksums, now SQLite's default
     EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version=5", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    const std::string before = FileBytes(file);
-    try {
-        OpenTable(file.string(), ZipTableName, kHandle, ZipTableDescriptor());
-        ADD_FAILURE() << "opened";
-    } catch (const StoreError& failure) {
-        EXPECT_TRUE(failure.Is(StoreCode::NeedsRepair));
-        EXPECT_EQ(failure.Cause(), "written by a later Quorvane (file format 5), which this version cannot read");
-    }
-    CloseAll();
-    EXPECT_TRUE(FileBytes(file) == before) << "the file changed";
+    ExpectRefusedChangingNothing(file, "written by a later Quorvane (file format 5), which this version cannot read");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, EarlierFormat, ::testing::ValuesIn(kFormats), CaseName());
