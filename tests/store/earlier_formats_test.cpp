@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -186,17 +187,23 @@ TEST_P(EarlierFormat, KilledWhileCarryingLeavesOneFormatOrTheOther) {
         CloseAll();
         pipes.Signal();
     };
-    const auto started = std::chrono::steady_clock::now();
-    {
+    const auto freshCopy = [&] {
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file + suffix);
+        fs::copy_file(fixture, File());
+    };
+    // The quickest of a few unhurried runs: the first one also pays for cold caches.
+    auto span = std::chrono::microseconds::max();
+    for (int run = 0; run < 3; ++run) {
+        freshCopy();
+        const auto started = std::chrono::steady_clock::now();
         ChildProcess unhurried(carry);
         unhurried.Signal();
         ASSERT_TRUE(unhurried.ReadBytes(1));
+        span = std::min(span, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
     }
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     std::mt19937 random(20);
     for (int round = 0; round < 12; ++round) {
-        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file + suffix);
-        fs::copy_file(fixture, File());
+        freshCopy();
         {
             ChildProcess killed(carry);
             killed.Signal();
