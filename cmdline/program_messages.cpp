@@ -29,9 +29,13 @@ void ReportFailure(std::string_view program, std::string_view location, std::str
 int ReportEndingFailure(std::string_view program, const std::exception& failure,
                         const std::function<std::string()>& databaseFile) {
     const auto* ofDatabase = dynamic_cast<const StoreError*>(&failure);
-    const std::string location = ofDatabase != nullptr ? DatabaseLocation(databaseFile()) : std::string();
-    ReportFailure(program, location, failure.what());
-    if (ofDatabase != nullptr && !ofDatabase->Cause().empty()) ReportFailure(program, location, ofDatabase->Cause());
+    if (ofDatabase == nullptr) {
+        ReportFailure(program, "", failure.what());
+        return 1;
+    }
+    const std::string cause = ofDatabase->Cause();
+    ReportFailure(program, DatabaseLocation(databaseFile()),
+                  cause.empty() ? std::string(failure.what()) : std::string(failure.what()) + ": " + cause);
     return 1;
 }
 

@@ -28,8 +28,8 @@ bool onlyReads = false;
 std::int64_t FormatNumber(std::int64_t formatVersion) { return formatVersion == kFirstFormat ? 1 : formatVersion; }
 
 std::string Cause(std::int64_t formatVersion) {
-    return "written by an earlier Quorvane (file format " + std::to_string(FormatNumber(formatVersion)) +
-           "): a user who may write it brings it to this version's format, keeping every row, with: qrvngen --update";
+    return "the file is of an earlier Quorvane's format (" + std::to_string(FormatNumber(formatVersion)) +
+           "); a user who may write it brings it to this version's, keeping every row, with: qrvngen --update";
 }
 
 std::int64_t UserVersion(sqlite3* db) {
@@ -142,9 +142,9 @@ void CarryForward(sqlite3* db, std::int64_t formatVersion, int currentVersion) {
         if (failure.Is(StoreCode::TypeMismatch)) throw StoreError(StoreCode::NeedsRepair);
         if (keyRefused) {
             throw StoreError(StoreCode::NeedsRepair,
-                             "written by an earlier Quorvane (file format " + std::to_string(FormatNumber(formatVersion)) +
-                                 "), whose unique index holds keys that this version's text order finds equal: "
-                                 "the file cannot be brought to this version's format");
+                             "the file is of an earlier Quorvane's format (" + std::to_string(FormatNumber(formatVersion)) +
+                                 ") and a unique index of it holds keys that this version's text order finds "
+                                 "equal: it cannot be brought to this version's format");
         }
         throw;
     }

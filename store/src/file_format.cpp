@@ -77,7 +77,7 @@ void CheckStoreFile(sqlite3* db) {
     const std::int64_t formatVersion = PragmaNumber(db, "PRAGMA user_version");
     if (formatVersion == kFormatVersion) return;
     if (IsEarlierFormat(formatVersion)) return CarryForward(db, formatVersion, kFormatVersion);
-    throw StoreError(StoreCode::NeedsRepair, "written by a later Quorvane (file format " + std::to_string(formatVersion) +
+    throw StoreError(StoreCode::NeedsRepair, "the file is of a later Quorvane's format (" + std::to_string(formatVersion) +
                                                  "), which this version cannot read");
 }
 

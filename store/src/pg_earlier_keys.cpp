@@ -18,8 +18,8 @@ namespace {
 constexpr int kRecordsPerStatement = 1000;
 
 const char* const kCause =
-    "its order keys were written by an earlier Quorvane: the table's owner brings them to this version's, keeping "
-    "every row, with: qrvngen --update";
+    "the table's order keys are of an earlier Quorvane's encoding; its owner brings them to this version's, "
+    "keeping every row, with: qrvngen --update";
 
 bool OwnedBySession(Connection& connection, const std::string& tableOid) {
     const Result owner = connection.Run(

@@ -155,10 +155,9 @@ TEST(QrvsProcess, DatabaseOfAnEarlierFormatIsRefusedWithTheCommandThatMendsIt) {
     std::ifstream in(install.Dir() / "QRVN.DBZ", std::ios::binary);
     const std::string before{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const ProcessResult result = install.Run({"New York,", "NY"});
-    EXPECT_EQ(result.err, StoreFailure(install.Dir(), "Database needs repair") +
-                              StoreFailure(install.Dir(), "written by an earlier Quorvane (file format 3): a user who "
-                                                          "may write it brings it to this version's format, keeping "
-                                                          "every row, with: qrvngen --update"));
+    EXPECT_EQ(result.err, StoreFailure(install.Dir(), "Database needs repair: the file is of an earlier Quorvane's "
+                                                      "format (3); a user who may write it brings it to this "
+                                                      "version's, keeping every row, with: qrvngen --update"));
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exitCode, 1);
     std::ifstream after(install.Dir() / "QRVN.DBZ", std::ios::binary);

@@ -92,7 +92,7 @@ TEST_F(ServerEarlierKeys, AnotherRoleIsRefusedWithTheCauseChangingNothing) {
     } catch (const StoreError& failure) {
         EXPECT_TRUE(failure.Is(StoreCode::NeedsRepair));
         EXPECT_EQ(failure.Cause(),
-                  "its order keys were written by an earlier Quorvane: the table's owner brings them to this "
+                  "the table's order keys are of an earlier Quorvane's encoding; its owner brings them to this "
                   "version's, keeping every row, with: qrvngen --update");
     }
     CloseAll();

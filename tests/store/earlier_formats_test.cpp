@@ -165,10 +165,10 @@ TEST_P(EarlierFormat, RefusedWithItsCauseToAReaderChangingNothing) {
             }
             return std::string("opened");
         });
-        EXPECT_EQ(seen, "Database needs repair\nwritten by an earlier Quorvane (file format " +
+        EXPECT_EQ(seen, "Database needs repair\nthe file is of an earlier Quorvane's format (" +
                             std::to_string(GetParam().format) +
-                            "): a user who may write it brings it to this version's format, keeping every row, "
-                            "with: qrvngen --update");
+                            "); a user who may write it brings it to this version's, keeping every row, with: "
+                            "qrvngen --update");
         EXPECT_TRUE(FileBytes(File()) == before) << "the file changed";
     }
     ExpectCarriedForward();
@@ -280,8 +280,8 @@ TEST(UniqueIndexOfFormat3, RefusingThisOrdersKeysLeavesTheFileAsItWas) {
               SQLITE_OK)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
-    ExpectRefusedChangingNothing(file, "written by an earlier Quorvane (file format 3), whose unique index holds keys "
-                                       "that this version's text order finds equal: the file cannot be brought to this "
+    ExpectRefusedChangingNothing(file, "the file is of an earlier Quorvane's format (3) and a unique index of it holds "
+                                       "keys that this version's text order finds equal: it cannot be brought to this "
                                        "version's format");
     EXPECT_EQ(HeaderVersion(file), 3);
 }
@@ -294,7 +294,7 @@ TEST(LaterFormat, RefusedWithItsCauseChangingNothing) {
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);  // through the store's page checksums, now SQLite's default
     EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version=5", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    ExpectRefusedChangingNothing(file, "written by a later Quorvane (file format 5), which this version cannot read");
+    ExpectRefusedChangingNothing(file, "the file is of a later Quorvane's format (5), which this version cannot read");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, EarlierFormat, ::testing::ValuesIn(kFormats), CaseName());

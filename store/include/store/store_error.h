@@ -1,9 +1,13 @@
 #pragma once
 // The failure of a store operation: a code to branch on and, as what(), exactly the
 // message of that code below, which is what a program prints when it ends on the
-// failure. Callers test the code (Is), never the text. Where the message alone would
-// leave a user without a way on, Cause() says what happened and what mends it (one line,
-// printed after the message); otherwise it is empty.
+// failure. Callers test the code (Is), never the text.
+//
+// A failure may carry its cause besides (Cause()): what the store found, in a few words
+// for the person who mends it, e.g. the object in a store file that the store did not
+// make, or the programs holding the lock that a write waited for. The message stays
+// exactly the code's; the command-line programs print the cause after it on standard
+// error, as "MESSAGE: CAUSE" (cmdline/program_messages.h). Empty when there is none.
 
 #include <stdexcept>
 #include <string>
