@@ -47,6 +47,8 @@ void ShowMissingDatabase(term::TextScreen& screen, const std::string& databasePa
 }
 
 void OpenQuickTable(const std::string& databasePath) {
+    // A search writes nothing, not even a file of an earlier format brought forward.
+    ReadDatabasesOnly();
     OpenTable(databasePath, "Qorvinfo", QuickHandle, ZipTableDescriptor());
     // The listing shows the table as it stands now, whatever another program changes
     // while it runs: no row twice, none torn between two versions.

@@ -79,8 +79,14 @@ std::optional<TableShape> FindTable(sqlite3* db, const std::string& tableName, c
 
 void CreateTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
     if (layout.Columns().empty()) throw StoreError(StoreCode::TypeMismatch);
+    std::vector<ExistingColumn> columns;
+    for (const ColumnLayout& column : layout.Columns()) columns.push_back({column.name, DeclaredType(column)});
+    CreateTableOfColumns(db, tableName, columns);
+}
+
+void CreateTableOfColumns(sqlite3* db, const std::string& tableName, const std::vector<ExistingColumn>& columns) {
     std::string sql = "CREATE TABLE IF NOT EXISTS " + sqlite::QuotedName(tableName) + " (rowid INTEGER PRIMARY KEY";
-    for (const ColumnLayout& column : layout.Columns()) sql += ", " + sqlite::QuotedName(column.name) + " " + DeclaredType(column);
+    for (const ExistingColumn& column : columns) sql += ", " + sqlite::QuotedName(column.name) + " " + column.declaredType;
     sqlite::Execute(db, (sql + ")").c_str());
 }
 

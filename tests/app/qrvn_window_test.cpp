@@ -148,6 +148,22 @@ TEST_F(QrvnWindowTest, AnUnhandledFailureEndsWithItsMessage) {
     }
 }
 
+// The window may write the file: it brings a file of an earlier format to this one as it
+// opens it, and every row is there for QRVS, which only reads, afterwards.
+TEST_F(QrvnWindowTest, ADatabaseOfAnEarlierFormatOpensWithEveryRow) {
+    for (const int format : {1, 2, 3}) {
+        SCOPED_TRACE(format);
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dir / (std::string(DatabaseFileName) + suffix));
+        std::filesystem::copy_file(EarlierFormatDatabase(format), dir / DatabaseFileName);
+        auto session = Start();
+        ASSERT_TRUE(session->WaitFor("00601")) << session->ScreenText();
+        Quit(*session);
+        EXPECT_NE(Qrvs("Anchorage, AK").find("99501"), std::string::npos);
+        const std::string newYork = Qrvs("New York, NY");
+        EXPECT_NE(newYork.find("10001"), std::string::npos) << newYork;
+    }
+}
+
 TEST_F(QrvnWindowTest, YesRunsTheGeneratorAndShowsTheFirstRecord) {
     CopyProgram("QRVNGEN", dir.Path());
     for (int number = 1; number <= 5; ++number) CopyProgram("QRVN" + std::to_string(number) + ".DAT", dir.Path());

@@ -12,7 +12,9 @@
 //   SetIndex/DeleteIndex with a name that matches no index .. "Index not found"
 //   SeekGreaterOrEqual while the null index is current ...... "Invalid operation on NULL index"
 //   Read/Update/DeleteRecord with no current record ......... "No current record"
-//   damaged, truncated, empty or foreign database file ...... "Database needs repair"
+//   damaged, truncated, empty or foreign database file; a
+//   file of a later format; a file of an earlier format that
+//   this program may not carry forward (Formats below) ...... "Database needs repair"
 //   memory exhausted ........................................ "Insufficient ISAM buffers"
 //   disk full (or the file size limit reached) .............. "Disk full"
 //   DeleteDatabase while a program, this one included, has
@@ -52,8 +54,10 @@
 //   a deadlock ................................................ "Bad file mode"
 //   the table, a column or an index of the store gone from the
 //   server while the table is open; a table of that name that is
-//   not the store's, or whose order keys an earlier Quorvane
-//   wrote; damaged data reported by the server ................ "Database needs repair"
+//   not the store's; one whose order keys an earlier Quorvane
+//   wrote, opened by a role other than its owner or by a program
+//   that only reads (Formats below); damaged data reported by
+//   the server ................................................ "Database needs repair"
 //   the server out of memory or connections .................. "Insufficient ISAM buffers"
 //   the server's disk full .................................... "Disk full"
 //   the installation's settings file cannot be used: SiteError (site/site_error.h),
@@ -75,6 +79,18 @@
 // program holds a snapshot, HoldSnapshot below). A program waits up to 30 seconds for
 // another program's brief lock. A program that only reads never makes a writer wait
 // longer than one of its operations, not even while it holds a snapshot.
+//
+// Formats: a database file written by an earlier Quorvane is brought to this version's
+// format when a program that may write it opens it (and has not said that it only reads,
+// ReadDatabasesOnly below): every row is kept with its place among equal keys, the
+// indexes are built again under their names, all in one transaction, so that a kill at
+// any moment leaves the file of the earlier format or of this one, never a mix. Any
+// other program gets "Database needs repair" with a cause (StoreError::Cause) that names
+// the format and the command that mends the file. So do a file of a later format and a
+// file whose unique index refuses the keys of this version's text order. On a server,
+// a table whose order keys an earlier Quorvane wrote is brought forward the same way
+// by a session of its owner (the keys written again from the values, every row kept,
+// in one transaction); any other session gets "Database needs repair" with the cause.
 //
 // Users: whoever may read the file may open it; a program that may not write it opens
 // it for reading only, creates and writes no file, and each of its writes fails with
@@ -129,6 +145,12 @@ using TableHandle = int;
 // file that cannot be used) gives true, so that the open that follows reports why, and
 // no program offers to build over a database it merely cannot reach.
 bool DatabaseExists(const std::string& fileName);
+
+// Declares that this program reads databases and never writes them (a search): a file
+// of an earlier format is then not brought forward when it opens (Formats above) but
+// gives "Database needs repair" with its cause, as to a user who may not write it. Call
+// it before the first OpenTable.
+void ReadDatabasesOnly();
 
 // Removes the database named fileName, with everything the store keeps beside it. A
 // database that is not there is no failure. While any program (this one included) has
