@@ -2,8 +2,15 @@
 // The failure of a store operation: a code to branch on and, as what(), exactly the
 // message of that code below, which is what a program prints when it ends on the
 // failure. Callers test the code (Is), never the text.
+//
+// Some failures carry a cause as well: what the store found, in words, for messages
+// that say more than the specified text (Cause(), e.g. `the table "QorvInfo" has a
+// trigger "audit"`); empty where the message says all. A program that shows it writes
+// it after the message in parentheses (Described()), never in place of it.
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace qrvn {
 
@@ -41,12 +48,19 @@ const char* MessageOf(StoreCode code);
 class StoreError : public std::runtime_error {
 public:
     explicit StoreError(StoreCode code) : std::runtime_error(MessageOf(code)), code_(code) {}
+    StoreError(StoreCode code, std::string cause)
+        : std::runtime_error(MessageOf(code)), code_(code), cause_(std::move(cause)) {}
 
     StoreCode Code() const { return code_; }
     bool Is(StoreCode code) const { return code_ == code; }
+    const std::string& Cause() const { return cause_; }
+    // The message, then the cause in parentheses when there is one:
+    //   Database needs repair (the table "QorvInfo" has a trigger "audit")
+    std::string Described() const;
 
 private:
     StoreCode code_;
+    std::string cause_;
 };
 
 }  // namespace qrvn
