@@ -42,9 +42,12 @@ inline constexpr const char* RowIdColumn = "row:id";
 std::string QuotedList(const Connection& connection, const std::vector<std::string>& names,
                        std::string_view suffix = "");
 
-// The table matching tableName, if there is one. Checked as the store file checks it
-// (catalog.h): "Type mismatch" or "Database needs repair"; a table the connection's role
-// may not read gives "Bad file name or number".
+// The table matching tableName, if there is one, read in one query of the catalog
+// (pg_found_table.h). Checked as the store file checks it (catalog.h): "Type mismatch"
+// or "Database needs repair"; a table the connection's role may not read gives "Bad
+// file name or number". Anything on it that could run code or change what is read, a
+// column the store did not make, or a column made otherwise gives "Database needs
+// repair" with what was found as its cause (StoreError::Cause), before any of it runs.
 std::optional<TableShape> FindTable(Connection& connection, const std::string& tableName,
                                     const TableDescriptor& layout);
 // Creates table tableName with the described columns, in one transaction. A schema the
@@ -67,7 +70,9 @@ void ReplaceTableIndex(Connection& connection, const TableShape& table, const st
 // Whether the schema holds a table of the store.
 bool HasStoreTables(Connection& connection);
 // Drops every table of the store in the schema, in one transaction, unless a program
-// has one open ("Database in use by another program", and nothing changes).
+// has one open ("Database in use by another program", and nothing changes; see In use
+// in pg_connection.h): the tables locked first, waiting up to 30 seconds for the
+// sessions that use them (then "Database in use by another program" with the cause).
 void DropStoreTables(Connection& connection);
 
 }  // namespace qrvn::pg

@@ -13,7 +13,12 @@
 // a statement waits up to 30 seconds for another session's lock (lock_timeout). The
 // schema is the connection's current schema when it is made; every table is named with
 // it, so that what else the search path holds never changes which table a statement
-// reaches.
+// reaches. The search path is then pinned to pg_catalog, that schema and the session's
+// temporary schema, in that order, and the store's statements name the schema of every
+// operator and function they use (OPERATOR(pg_catalog.=), pg_catalog.count): whatever
+// the search path the server, the database or the role were given, and whatever the
+// owner of a table creates in its schema, no operator or function but the system's runs
+// in a statement of the store.
 //
 // Transactions: outside of them every statement commits on its own when it returns.
 // Freshness: every operation must see what other programs committed before it began, and
@@ -26,15 +31,24 @@
 // Bulk groups (pg_bulk_copy.h) run in a transaction of their own; any other operation
 // ends the group first, durably.
 //
-// In use: a connection with a table open holds a shared advisory lock on its schema's
-// key (InUseKey); DeleteDatabase takes that lock exclusively, so it is refused while any
-// program has a table of the schema open.
+// In use: a connection with a table open holds a shared advisory lock on a key of its
+// own (MarkInUse): the schema's oid and a number chosen at random, taken without waiting.
+// DeleteDatabase locks the tables themselves (ACCESS EXCLUSIVE, which needs rights on
+// them, and waits for every session reading or writing them) and then refuses while a
+// session of a role with a right on them holds a key of the schema (OpenElsewhere). Any
+// role may take any advisory key, so no lock of the store waits for one, and a key held
+// by a role granted nothing on the tables counts for nothing: such a role can neither
+// hold the programs up nor keep a rebuild out. What it cannot prevent: a program that
+// opens a table in the moment between DeleteDatabase's look at the keys and the drop's
+// commit finds the table gone at its next statement ("Database needs repair").
 //
 // A connection belongs to the process that made it: a child process (fork) never uses
 // or ends one it inherited, it makes its own.
 //
-// Failures: the server's errors give the store's messages as pg_error.h lists them; a
-// connection that cannot be made or is lost gives "Bad file name or number". After a
+// Failures: the server's errors give the store's messages as pg_error.h lists them
+// (with a cause where it tells more: a lock not granted in 30 seconds); a connection
+// that cannot be made or is lost gives "Bad file name or number"; a result that does not
+// hold what its statement asks for, "Database needs repair" (pg_result.h). After a
 // failure inside a transaction the transaction is rolled back, so the next operation
 // starts clean.
 
@@ -80,13 +94,14 @@ public:
     // text quoted as a literal, for the statements that take no parameters (COMMENT).
     std::string Literal(std::string_view text) const;
 
-    // Runs sql with params; on a failure the store's error (see above).
-    Result Run(std::string_view sql, const Params& params = {}, Results results = Results::Text);
+    // Runs sql with params, whose rows hold columns; on a failure the store's error (see
+    // above).
+    Result Run(std::string_view sql, const Params& params = {}, const Columns& columns = {});
     // Runs sql, which takes no parameters and may be several statements.
     void Execute(const char* sql);
     // Checks a result that libpq gave for a statement of this connection: the result when
-    // it succeeded, the store's error otherwise.
-    Result Check(PGresult* result);
+    // it succeeded and its rows hold columns (Result::Expect), the store's error otherwise.
+    Result Check(PGresult* result, const Columns& columns = {});
     // A name for a statement prepared on this connection, unique to it.
     std::string NextStatementName();
 
@@ -118,10 +133,14 @@ public:
     // Ends the open group durably, and the snapshot's transaction.
     void EndTransaction();
 
-    // Holds the shared advisory lock of the schema's key (see In use above), once.
+    // Holds the shared advisory lock of a key of this connection's own (see In use above),
+    // once.
     void MarkInUse();
-    // The advisory lock key of the schema: the same for every program on the same schema.
-    std::int64_t InUseKey() const;
+    // Whether another session of a role with a right on any of the tables (their oids, as
+    // an array of the server's: "{16384,16390}") holds a key of the schema.
+    bool OpenElsewhere(const std::string& tableOids);
+    // Whether the last failure was a lock not granted in time.
+    bool LockNotGranted() const;
 
 private:
     enum class Transaction { None, Snapshot };
@@ -129,6 +148,8 @@ private:
     Connection(PGconn* connection, std::uint32_t schemaOid, std::string schema);
     // Rolls back the transaction the server has open, if any.
     void RollBack();
+    // After a failure: abandons the open group and rolls back.
+    void GiveUp();
     // Whether the server answers on this connection.
     bool Answers() const;
     // Runs attempt (which throws StoreError on a failure) until it succeeds, fails other
@@ -137,6 +158,9 @@ private:
     void RetriedWhileLocked(Attempt attempt);
 
     static constexpr const char* kShortLockWaits = "BEGIN; SET LOCAL lock_timeout = '100ms'";
+    static constexpr const char* kLockNotAvailable = "55P03";
+    // The two halves of the in-use key, as parameters.
+    Params MarkParams() const;
     static std::shared_ptr<Connection> Connect(const std::string& setting);
 
     PGconn* connection_;
@@ -149,12 +173,12 @@ private:
     std::uint64_t statements_ = 0;
     bool holdSnapshot_ = false;
     bool inUse_ = false;
+    std::uint32_t markKey_ = 0;
     std::string lastFailure_;  // the SQLSTATE of the last failure
 };
 
 template <typename Attempt>
 void Connection::RetriedWhileLocked(Attempt attempt) {
-    constexpr const char* kLockNotAvailable = "55P03";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         EndTransaction();

@@ -13,8 +13,10 @@
 
 namespace qrvn::pg {
 
-// The statement text that selects the row id, then the described columns, of table.
+// The statement text that selects the row id, then the described columns, of table, and
+// the columns of its rows.
 std::string SelectRows(const Connection& connection, const TableShape& table);
+Columns RowColumns(const TableShape& table);
 // Fills row from row number `at` of a binary result of a SelectRows statement.
 void ReadRow(const Result& result, int at, Row& row);
 

@@ -9,7 +9,8 @@ Result Statement::Run(const Params& params) {
         name_ = std::move(name);
     }
     return connection_.Check(PQexecPrepared(connection_.Raw(), name_.c_str(), params.Count(), params.Values(),
-                                            params.Lengths(), params.Formats(), static_cast<int>(results_)));
+                                            params.Lengths(), params.Formats(), static_cast<int>(FormOf(columns_))),
+                             columns_);
 }
 
 }  // namespace qrvn::pg

@@ -11,15 +11,16 @@ namespace qrvn::pg {
 
 class Statement {
 public:
-    Statement(Connection& connection, std::string sql, Results results)
-        : connection_(connection), sql_(std::move(sql)), results_(results) {}
+    // A statement whose rows hold columns.
+    Statement(Connection& connection, std::string sql, Columns columns)
+        : connection_(connection), sql_(std::move(sql)), columns_(std::move(columns)) {}
 
     Result Run(const Params& params);
 
 private:
     Connection& connection_;
     std::string sql_;
-    Results results_;
+    Columns columns_;
     std::string name_;  // empty until prepared
 };
 
