@@ -42,7 +42,7 @@ BulkCopy::BulkCopy(Connection& connection, const TableShape& table)
       copy_("COPY " + connection.Qualified(table.name) + " (" + connection.Quoted(RowIdColumn) + ", " +
             QuotedList(connection, table.columnNames) + ", " + QuotedList(connection, table.keyNames) +
             ") FROM STDIN (FORMAT binary)"),
-      lockAndBegin_("BEGIN; SET LOCAL synchronous_commit TO off; LOCK TABLE " + connection.Qualified(table.name) +
+      lockAndBegin_(connection.BeginWrite() + "; SET LOCAL synchronous_commit TO off; LOCK TABLE " + connection.Qualified(table.name) +
                     " IN SHARE ROW EXCLUSIVE MODE") {}
 
 BulkCopy::~BulkCopy() { connection_.GroupEnded(*this); }

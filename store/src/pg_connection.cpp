@@ -71,19 +71,24 @@ std::shared_ptr<Connection> Connection::Connect(const std::string& setting) {
     // The schema is the first of the search path the setting gave; from then on the path
     // is pg_catalog, that schema, and the session's temporary schema last (named, so that
     // it is not searched first), so that no operator, function or type that a table's
-    // owner creates is found before the system's.
+    // owner creates is found before the system's. Transactions are read only unless a
+    // write begins one (see Reads and writes above).
     const Result schema = connection->Check(
         PQexec(raw,
                "SET synchronous_commit = on; SET lock_timeout = '30s'; "
                "SELECT n.oid, n.nspname, pg_catalog.set_config('search_path', pg_catalog.concat('pg_catalog, ', "
-               "pg_catalog.quote_ident(n.nspname), ', pg_temp'), false) FROM pg_catalog.pg_namespace n "
+               "pg_catalog.quote_ident(n.nspname), ', pg_temp'), false), "
+               "pg_catalog.current_setting('transaction_read_only'), "
+               "pg_catalog.set_config('default_transaction_read_only', 'on', false) FROM pg_catalog.pg_namespace n "
                "WHERE n.nspname OPERATOR(pg_catalog.=) pg_catalog.current_schema()"),
-        {Column::Text, Column::Text, Column::Text});
+        {Column::Text, Column::Text, Column::Text, Column::Text, Column::Text});
     // No schema of the search path exists: there is nowhere to keep a table.
     if (schema.Rows() != 1) throw StoreError(StoreCode::BadFileNameOrNumber, "no schema of the search path exists");
     const std::string_view oid = schema.Bytes(0, 0);
     std::from_chars(oid.data(), oid.data() + oid.size(), connection->schemaOid_);
     connection->schema_ = schema.Bytes(0, 1);
+    // A session that its setting or the server keeps from writing stays so.
+    connection->beginWrite_ = schema.Bytes(0, 3) == "on" ? "BEGIN" : "BEGIN READ WRITE";
     return connection;
 }
 
@@ -205,9 +210,11 @@ Result Connection::Run(std::string_view sql, const Params& params, const Columns
 void Connection::Execute(const char* sql) { Check(PQexec(connection_, sql)); }
 
 void Connection::WithShortLockWaits(const std::string& sql) {
-    const std::string transaction = std::string(kShortLockWaits) + "; " + sql + "; COMMIT";
+    const std::string transaction = ShortLockWaits() + "; " + sql + "; COMMIT";
     RetriedWhileLocked([&] { Execute(transaction.c_str()); });
 }
+
+std::string Connection::ShortLockWaits() const { return beginWrite_ + "; SET LOCAL lock_timeout = '100ms'"; }
 
 std::string Connection::NextStatementName() { return "qrvn" + std::to_string(++statements_); }
 

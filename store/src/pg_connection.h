@@ -20,6 +20,13 @@
 // owner of a table creates in its schema, no operator or function but the system's runs
 // in a statement of the store.
 //
+// Reads and writes: the session's transactions are READ ONLY by default, so that a
+// statement that reads (outside a snapshot, each in a transaction of its own) can write
+// nothing, whatever it might come to run; each write runs in a READ WRITE transaction of
+// its own (BeginWrite), unless the session was kept from writing (its setting made its
+// transactions read only, or the server is a standby): then its writes are refused with
+// "Bad file mode" as before.
+//
 // Transactions: outside of them every statement commits on its own when it returns.
 // Freshness: every operation must see what other programs committed before it began, and
 // only the server can tell what that is; so each operation that reads queries the server
@@ -107,13 +114,19 @@ public:
 
     // Call before every operation that reads.
     void BeforeRead();
-    // Runs write, which changes the database, on its own (see Transactions above).
+    // Runs write, which changes the database, in a transaction of its own that may write
+    // (see Reads and writes, and Transactions above).
     template <typename Write>
     auto Written(Write write) {
         EndTransaction();
         ++generation_;
-        return write();
+        Execute(beginWrite_.c_str());
+        auto written = write();
+        Execute("COMMIT");
+        return written;
     }
+    // The statement that begins a transaction that writes.
+    const std::string& BeginWrite() const { return beginWrite_; }
     // Runs body, statements that take a strong lock on a table (DDL), in a transaction of
     // its own whose lock waits give up after 100 ms, tried again until 30 seconds have
     // passed: a statement waiting for a strong lock holds up every later statement on
@@ -157,7 +170,8 @@ private:
     template <typename Attempt>
     void RetriedWhileLocked(Attempt attempt);
 
-    static constexpr const char* kShortLockWaits = "BEGIN; SET LOCAL lock_timeout = '100ms'";
+    // The statements that begin a transaction of short lock waits.
+    std::string ShortLockWaits() const;
     static constexpr const char* kLockNotAvailable = "55P03";
     // The two halves of the in-use key, as parameters.
     Params MarkParams() const;
@@ -174,6 +188,7 @@ private:
     bool holdSnapshot_ = false;
     bool inUse_ = false;
     std::uint32_t markKey_ = 0;
+    std::string beginWrite_ = "BEGIN READ WRITE";
     std::string lastFailure_;  // the SQLSTATE of the last failure
 };
 
@@ -197,7 +212,7 @@ void Connection::RetriedWhileLocked(Attempt attempt) {
 template <typename Body>
 void Connection::WithShortLockWaits(Body body) {
     RetriedWhileLocked([&] {
-        Execute(kShortLockWaits);
+        Execute(ShortLockWaits().c_str());
         body();
         Execute("COMMIT");
     });
