@@ -222,9 +222,11 @@ void ReplaceTableIndex(Connection& connection, const TableShape& table, const st
 bool HasStoreTables(Connection& connection) { return !StoreTables(connection).names.empty(); }
 
 void DropStoreTables(Connection& connection) {
+    std::string tableOids;
     try {
         connection.WithShortLockWaits([&] {
             const StoreTableList tables = StoreTables(connection);
+            tableOids = tables.oids;
             if (tables.names.empty()) return;
             std::string list;
             for (const std::string& table : tables.names) list.append(list.empty() ? "" : ", ").append(connection.Qualified(table));
@@ -232,15 +234,18 @@ void DropStoreTables(Connection& connection) {
             // until the drop: sessions of roles with a right on them, the only ones that
             // can hold such a lock.
             connection.Execute(("LOCK TABLE " + list + " IN ACCESS EXCLUSIVE MODE").c_str());
-            if (connection.OpenElsewhere(tables.oids)) {
-                throw StoreError(StoreCode::InUse, "another session has a table of the store open");
+            if (const auto open = connection.OpenElsewhere(tables.oids)) {
+                throw StoreError(StoreCode::InUse, "a program of " + *open + " has the table open");
             }
             connection.Execute(("DROP TABLE " + list).c_str());
         });
     } catch (const StoreError& error) {
-        // A table held by another session's lock all along is in use.
+        // A table held by another session's lock all along is in use; that session is
+        // named when it still holds it.
         if (!connection.LockNotGranted()) throw;
-        throw StoreError(StoreCode::InUse, error.Cause());
+        const std::optional<std::string> holder = connection.LockedElsewhere(tableOids);
+        throw StoreError(StoreCode::InUse, holder ? "a session of " + *holder + " held a lock on the table for 30 seconds"
+                                                  : error.Cause());
     }
 }
 

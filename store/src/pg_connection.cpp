@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "pg_bulk_copy.h"
@@ -269,18 +270,39 @@ void Connection::MarkInUse() {
     if (!inUse_) throw StoreError(StoreCode::BadFileMode, "every advisory lock key tried was held by another session");
 }
 
-bool Connection::OpenElsewhere(const std::string& tableOids) {
-    const Result open = Run(
-        "SELECT EXISTS (SELECT FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a "
-        "ON a.pid OPERATOR(pg_catalog.=) l.pid "
-        "WHERE l.locktype OPERATOR(pg_catalog.=) 'advisory' AND l.granted "
-        "AND l.classid OPERATOR(pg_catalog.=) $1::pg_catalog.oid AND l.objsubid OPERATOR(pg_catalog.=) 2 "
-        "AND a.datname OPERATOR(pg_catalog.=) pg_catalog.current_database() "
-        "AND l.pid OPERATOR(pg_catalog.<>) pg_catalog.pg_backend_pid() "
-        "AND EXISTS (SELECT FROM pg_catalog.unnest($2::pg_catalog.oid[]) t(oid) "
-        "WHERE pg_catalog.has_table_privilege(a.usesysid, t.oid, 'SELECT')))",
-        Params().Text(std::to_string(schemaOid_)).Text(tableOids), {Column::Text});
-    return open.Bytes(0, 0) == "t";
+namespace {
+
+// The first session of a result of two columns, its role and its server process: `role
+// "clerk" (server process 1234)`; nothing when there is none.
+std::optional<std::string> FirstSession(const Result& sessions) {
+    if (sessions.Rows() == 0) return std::nullopt;
+    return "role \"" + std::string(sessions.Bytes(0, 0)) + "\" (server process " + std::string(sessions.Bytes(0, 1)) +
+           ")";
+}
+
+// Other sessions of the same database, with their roles.
+constexpr const char* kOtherSessions =
+    "SELECT a.usename, l.pid FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a "
+    "ON a.pid OPERATOR(pg_catalog.=) l.pid WHERE l.granted AND l.pid OPERATOR(pg_catalog.<>) pg_catalog.pg_backend_pid() "
+    "AND a.datname OPERATOR(pg_catalog.=) pg_catalog.current_database() ";
+
+}  // namespace
+
+std::optional<std::string> Connection::OpenElsewhere(const std::string& tableOids) {
+    return FirstSession(Run(std::string(kOtherSessions) +
+                                "AND l.locktype OPERATOR(pg_catalog.=) 'advisory' "
+                                "AND l.classid OPERATOR(pg_catalog.=) $1::pg_catalog.oid "
+                                "AND l.objsubid OPERATOR(pg_catalog.=) 2 "
+                                "AND EXISTS (SELECT FROM pg_catalog.unnest($2::pg_catalog.oid[]) t(oid) "
+                                "WHERE pg_catalog.has_table_privilege(a.usesysid, t.oid, 'SELECT')) ORDER BY l.pid LIMIT 1",
+                            Params().Text(std::to_string(schemaOid_)).Text(tableOids), {Column::Text, Column::Text}));
+}
+
+std::optional<std::string> Connection::LockedElsewhere(const std::string& tableOids) {
+    return FirstSession(Run(std::string(kOtherSessions) +
+                                "AND l.locktype OPERATOR(pg_catalog.=) 'relation' "
+                                "AND l.relation OPERATOR(pg_catalog.=) ANY ($1::pg_catalog.oid[]) ORDER BY l.pid LIMIT 1",
+                            Params().Text(tableOids), {Column::Text, Column::Text}));
 }
 
 bool Connection::LockNotGranted() const { return lastFailure_ == kLockNotAvailable; }

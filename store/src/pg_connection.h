@@ -62,6 +62,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -149,9 +150,12 @@ public:
     // Holds the shared advisory lock of a key of this connection's own (see In use above),
     // once.
     void MarkInUse();
-    // Whether another session of a role with a right on any of the tables (their oids, as
-    // an array of the server's: "{16384,16390}") holds a key of the schema.
-    bool OpenElsewhere(const std::string& tableOids);
+    // Another session of a role with a right on any of the tables (their oids, as an
+    // array of the server's: "{16384,16390}") that holds a key of the schema, if any:
+    // `role "clerk" (server process 1234)`.
+    std::optional<std::string> OpenElsewhere(const std::string& tableOids);
+    // Another session holding a lock on any of the tables, if any, named the same way.
+    std::optional<std::string> LockedElsewhere(const std::string& tableOids);
     // Whether the last failure was a lock not granted in time.
     bool LockNotGranted() const;
 

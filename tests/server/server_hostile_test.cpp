@@ -232,8 +232,11 @@ TEST_F(ServerTest, AnEditorsLockOnTheTableIsWaitedForAWhileThenNamedNeverTakenFo
     rebuild.Signal();
     EXPECT_EQ(DescribedFailureOf([this] { Open(); }),
               "Bad file mode (another session held a lock on the table for 30 seconds)");
-    EXPECT_EQ(rebuild.ReadRest(),
-              "Database in use by another program (another session held a lock on the table for 30 seconds)");
+    const std::string refused = rebuild.ReadRest();
+    EXPECT_TRUE(refused.starts_with("Database in use by another program (a session of role \"" + editor +
+                                    "\" (server process ") &&
+                refused.ends_with(") held a lock on the table for 30 seconds)"))
+        << refused;
     EXPECT_LT(Clock::now() - start, 45s);
     editing.Run("COMMIT");
     Open();
