@@ -36,9 +36,10 @@ void AppendField(std::string& bytes, Append append) {
 
 }  // namespace
 
-BulkCopy::BulkCopy(Connection& connection, const TableShape& table)
+BulkCopy::BulkCopy(Connection& connection, const TableShape& table, const TableDescriptor& layout)
     : connection_(connection),
       table_(table),
+      layout_(layout),
       copy_("COPY " + connection.Qualified(table.name) + " (" + connection.Quoted(RowIdColumn) + ", " +
             QuotedList(connection, table.columnNames) + ", " + QuotedList(connection, table.keyNames) +
             ") FROM STDIN (FORMAT binary)"),
@@ -72,6 +73,7 @@ void BulkCopy::BeginGroup() {
     // own from the sequence): so the group takes its row ids at once, as a block.
     connection_.Execute(lockAndBegin_.c_str());
     state_ = State::Copying;
+    CheckTableUnchanged(connection_, table_, layout_);
     const Result last = connection_.Run(
         "SELECT pg_catalog.setval($1::pg_catalog.regclass, pg_catalog.nextval($1::pg_catalog.regclass) "
         "OPERATOR(pg_catalog.+) $2)",

@@ -133,6 +133,14 @@ std::optional<TableShape> FindTable(Connection& connection, const std::string& t
     return shape;
 }
 
+void CheckTableUnchanged(Connection& connection, const TableShape& table, const TableDescriptor& layout) {
+    const std::optional<TableShape> found = FindTable(connection, table.name, layout);
+    if (!found || found->name != table.name || found->columnNames != table.columnNames ||
+        found->keyNames != table.keyNames) {
+        throw StoreError(StoreCode::NeedsRepair, "the table \"" + table.name + "\" changed since it was opened");
+    }
+}
+
 void CreateTable(Connection& connection, const std::string& tableName, const TableDescriptor& layout) {
     if (layout.Columns().empty()) throw StoreError(StoreCode::TypeMismatch);
     CheckNameLength(tableName);

@@ -50,6 +50,11 @@ std::string QuotedList(const Connection& connection, const std::vector<std::stri
 // repair" with what was found as its cause (StoreError::Cause), before any of it runs.
 std::optional<TableShape> FindTable(Connection& connection, const std::string& tableName,
                                     const TableDescriptor& layout);
+// Finds table (as FindTable found it) again, in a transaction that holds a lock on it that
+// keeps its definition from changing (ROW EXCLUSIVE or stronger): anything added to it
+// since gives "Database needs repair" with its cause, before the write that would run it,
+// and so does a table that is gone or whose columns are others now.
+void CheckTableUnchanged(Connection& connection, const TableShape& table, const TableDescriptor& layout);
 // Creates table tableName with the described columns, in one transaction. A schema the
 // role may not create tables in gives "Bad file name or number"; a table created by
 // another program meanwhile gives "Bad file mode".

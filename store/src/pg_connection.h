@@ -116,12 +116,13 @@ public:
     // Call before every operation that reads.
     void BeforeRead();
     // Runs write, which changes the database, in a transaction of its own that may write
-    // (see Reads and writes, and Transactions above).
+    // (see Reads and writes, and Transactions above), sent with first (statements, each
+    // after a "; ") as it begins.
     template <typename Write>
-    auto Written(Write write) {
+    auto Written(Write write, const std::string& first = "") {
         EndTransaction();
         ++generation_;
-        Execute(beginWrite_.c_str());
+        Execute((beginWrite_ + first).c_str());
         auto written = write();
         Execute("COMMIT");
         return written;

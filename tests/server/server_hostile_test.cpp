@@ -71,83 +71,111 @@ constexpr const char* kPlantedFunctions =
 struct PlantedCase {
     const char* name;
     const char* sql;      // as the table's owner, after the table is made ({s}, {t})
-    bool behindCatalog;   // the store's session finds the schema before pg_catalog
-    const char* failure;  // of UseTheTable, with its cause
+    const char* failure;  // with its cause
 };
 
-class Planted : public ServerTest, public ::testing::WithParamInterface<PlantedCase> {};
-
-TEST_P(Planted, IsRefusedWithWhatWasFoundAndNeverRuns) {
-    MakeTable(Rows);
-    Admin(std::string(kPlantedFunctions) + GetParam().sql);
-    Admin("DELETE FROM {s}.ran");  // what ran while it was planted
-    // An editor, whom row-level security binds as it binds no superuser.
-    const std::string editor = MakeRole("editor",
-                                        "GRANT USAGE ON SCHEMA {s} TO {r}; GRANT SELECT, INSERT, UPDATE, DELETE ON {t} TO {r}; "
-                                        "GRANT SELECT, INSERT ON {s}.ran TO {r}");
-    UseRole(editor);
-    if (GetParam().behindCatalog) {
-        UseSetting(Cluster().Setting(editor, "-c search_path=" + Schema().Name() + ",pg_catalog"));
+class Planted : public ServerTest, public ::testing::WithParamInterface<PlantedCase> {
+protected:
+    // The table made, the owner's functions created, and an editor, whom row-level
+    // security binds as it binds no superuser: its name.
+    std::string MakeTableAndEditor() {
+        MakeTable(Rows);
+        Admin(kPlantedFunctions);
+        return MakeRole("editor", "GRANT USAGE ON SCHEMA {s} TO {r}; GRANT SELECT, INSERT, UPDATE, DELETE ON {t} TO {r}; "
+                                  "GRANT SELECT, INSERT ON {s}.ran TO {r}");
     }
+    // Plants the case's object (what ran while it was planted forgotten).
+    void Plant() {
+        Admin(GetParam().sql);
+        Admin("DELETE FROM {s}.ran");
+    }
+    // Nothing of the owner's ran, and the table holds its rows as they were.
+    void ExpectNothingRan() {
+        CloseAll();
+        EXPECT_EQ(Admin("SELECT count(*) FROM {s}.ran"), "0") << "the owner's code ran in the store's session";
+        EXPECT_EQ(Admin("SELECT string_agg(convert_from(\"ZipCode\", 'LATIN1'), ',' ORDER BY \"ZipCode\") FROM ONLY {t}"),
+                  "1,2,3");
+    }
+};
+
+TEST_P(Planted, IsRefusedAtOpenWithWhatWasFoundAndNeverRuns) {
+    UseRole(MakeTableAndEditor());
+    Plant();
     EXPECT_EQ(DescribedFailureOf(UseTheTable), GetParam().failure);
-    CloseAll();
-    EXPECT_EQ(Admin("SELECT count(*) FROM {s}.ran"), "0") << "the owner's code ran in the store's session";
-    EXPECT_EQ(Admin("SELECT string_agg(convert_from(\"ZipCode\", 'LATIN1'), ',' ORDER BY \"ZipCode\") FROM ONLY {t}"),
-              "1,2,3");
+    ExpectNothingRan();
+}
+
+TEST_P(Planted, WhileTheTableIsOpenIsRefusedAtTheNextWriteAndNeverRuns) {
+    UseRole(MakeTableAndEditor());
+    Open();
+    SetIndex(kHandle, "ZIP");
+    SeekGreaterOrEqual(kHandle, {"2"});
+    Plant();
+    const std::string added = RecordOf("4|NY|D|1").Bytes();
+    const std::string changed = RecordOf("2|NY|BB|1").Bytes();
+    EXPECT_EQ(DescribedFailureOf([&] { InsertRecord(kHandle, added); }), GetParam().failure);
+    EXPECT_EQ(DescribedFailureOf([&] { UpdateRecord(kHandle, changed); }), GetParam().failure);
+    EXPECT_EQ(DescribedFailureOf([] { DeleteRecord(kHandle); }), GetParam().failure);
+    ExpectNothingRan();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Planted,
     ::testing::Values(
         PlantedCase{"RowLevelSecurity",
-                    "ALTER TABLE {t} ENABLE ROW LEVEL SECURITY; CREATE POLICY hide ON {t} USING ({s}.planted())", false,
+                    "ALTER TABLE {t} ENABLE ROW LEVEL SECURITY; CREATE POLICY hide ON {t} USING ({s}.planted())",
                     "Database needs repair (the table \"QorvInfo\" has row-level security)"},
         PlantedCase{"RowLevelSecurityForcedOnItsOwner",
-                    "ALTER TABLE {t} FORCE ROW LEVEL SECURITY; CREATE POLICY hide ON {t} USING ({s}.planted())", false,
+                    "ALTER TABLE {t} FORCE ROW LEVEL SECURITY; CREATE POLICY hide ON {t} USING ({s}.planted())",
                     "Database needs repair (the table \"QorvInfo\" has row-level security)"},
         // A policy alone binds no one until row-level security is turned on.
-        PlantedCase{"Policy", "CREATE POLICY hide ON {t} USING ({s}.planted())", false,
+        PlantedCase{"Policy", "CREATE POLICY hide ON {t} USING ({s}.planted())",
                     "Database needs repair (the table \"QorvInfo\" has a policy \"hide\")"},
         PlantedCase{"Trigger",
-                    "CREATE TRIGGER audit BEFORE INSERT OR UPDATE ON {t} FOR EACH ROW EXECUTE FUNCTION {s}.planted_row()",
-                    false, "Database needs repair (the table \"QorvInfo\" has a trigger \"audit\")"},
-        PlantedCase{"Rule", "CREATE RULE copy AS ON UPDATE TO {t} DO ALSO SELECT {s}.planted()", false,
+                    "CREATE TRIGGER audit BEFORE INSERT OR UPDATE OR DELETE ON {t} FOR EACH ROW "
+                    "EXECUTE FUNCTION {s}.planted_row()",
+                    "Database needs repair (the table \"QorvInfo\" has a trigger \"audit\")"},
+        PlantedCase{"Rule", "CREATE RULE copy AS ON UPDATE TO {t} DO ALSO SELECT {s}.planted()",
                     "Database needs repair (the table \"QorvInfo\" has a rule \"copy\")"},
-        PlantedCase{"CheckConstraint", "ALTER TABLE {t} ADD CONSTRAINT watch CHECK ({s}.planted()) NOT VALID", false,
+        PlantedCase{"CheckConstraint", "ALTER TABLE {t} ADD CONSTRAINT watch CHECK ({s}.planted()) NOT VALID",
                     "Database needs repair (the table \"QorvInfo\" has a constraint \"watch\")"},
-        PlantedCase{"IndexOverAFunction", "CREATE INDEX watch ON {t} ({s}.planted_key(\"City\"))", false,
+        PlantedCase{"IndexOverAFunction", "CREATE INDEX watch ON {t} ({s}.planted_key(\"City\"))",
                     "Database needs repair (the table \"QorvInfo\" has an expression or partial index \"watch\")"},
         PlantedCase{"ChildTable", "CREATE TABLE {s}.extra () INHERITS ({t}); INSERT INTO {s}.extra VALUES (9, '9')",
-                    false, "Database needs repair (the table \"QorvInfo\" has a child table \"extra\")"},
+                    "Database needs repair (the table \"QorvInfo\" has a child table \"extra\")"},
         PlantedCase{"DefaultCallingAFunction", "ALTER TABLE {t} ALTER COLUMN \"City\" SET DEFAULT {s}.planted_bytea()",
-                    false,
                     "Database needs repair (the column \"City\" of the table \"QorvInfo\" is not as the store made "
                     "it)"},
-        PlantedCase{"ChangedDefault", "ALTER TABLE {t} ALTER COLUMN \"State:key\" SET DEFAULT 'NY'", false,
+        PlantedCase{"ChangedDefault", "ALTER TABLE {t} ALTER COLUMN \"State:key\" SET DEFAULT 'NY'",
                     "Database needs repair (the column \"State:key\" of the table \"QorvInfo\" is not as the store "
                     "made it)"},
         PlantedCase{"FunctionInPlaceOfTheRowIds",
                     "ALTER TABLE {t} ALTER COLUMN \"row:id\" DROP IDENTITY; "
                     "ALTER TABLE {t} ALTER COLUMN \"row:id\" SET DEFAULT {s}.planted_id()",
-                    false,
                     "Database needs repair (the column \"row:id\" of the table \"QorvInfo\" is not as the store made "
                     "it)"},
         PlantedCase{"GeneratedColumn",
                     "ALTER TABLE {t} ADD COLUMN shadow bytea GENERATED ALWAYS AS ({s}.planted_key(\"City\")) STORED",
-                    false, "Database needs repair (the table \"QorvInfo\" has a column \"shadow\" the store did not make)"},
-        PlantedCase{"ColumnWithADefault", "ALTER TABLE {t} ADD COLUMN note bytea DEFAULT {s}.planted_bytea()", false,
-                    "Database needs repair (the table \"QorvInfo\" has a column \"note\" the store did not make)"},
-        // The owner's operators and functions, found before the system's by the search
-        // path the session was given, are never used: the table is used as it is.
-        PlantedCase{"OperatorsAndFunctionsBeforeTheSystems",
-                    "CREATE OPERATOR {s}.>= (LEFTARG = bytea, RIGHTARG = bytea, FUNCTION = {s}.planted_compare); "
-                    "CREATE OPERATOR {s}.> (LEFTARG = bytea, RIGHTARG = bytea, FUNCTION = {s}.planted_compare); "
-                    "CREATE OPERATOR {s}.< (LEFTARG = bytea, RIGHTARG = bytea, FUNCTION = {s}.planted_compare); "
-                    "CREATE OPERATOR {s}.= (LEFTARG = bigint, RIGHTARG = bigint, FUNCTION = {s}.planted_equal); "
-                    "CREATE OPERATOR {s}.= (LEFTARG = oid, RIGHTARG = oid, FUNCTION = {s}.planted_same); "
-                    "CREATE OPERATOR {s}.= (LEFTARG = name, RIGHTARG = name, FUNCTION = {s}.planted_name)",
-                    true, "no failure"}),
+                    "Database needs repair (the table \"QorvInfo\" has a column \"shadow\" the store did not make)"},
+        PlantedCase{"ColumnWithADefault", "ALTER TABLE {t} ADD COLUMN note bytea DEFAULT {s}.planted_bytea()",
+                    "Database needs repair (the table \"QorvInfo\" has a column \"note\" the store did not make)"}),
     CaseName());
+
+// The owner's operators and functions, found before the system's by the search path the
+// session was given, are never used: the table is used as it is.
+TEST_F(Planted, OperatorsAndFunctionsOfTheOwnersFoundBeforeTheSystemsAreNeverUsed) {
+    const std::string editor = MakeTableAndEditor();
+    Admin("CREATE OPERATOR {s}.>= (LEFTARG = bytea, RIGHTARG = bytea, FUNCTION = {s}.planted_compare); "
+          "CREATE OPERATOR {s}.> (LEFTARG = bytea, RIGHTARG = bytea, FUNCTION = {s}.planted_compare); "
+          "CREATE OPERATOR {s}.< (LEFTARG = bytea, RIGHTARG = bytea, FUNCTION = {s}.planted_compare); "
+          "CREATE OPERATOR {s}.= (LEFTARG = bigint, RIGHTARG = bigint, FUNCTION = {s}.planted_equal); "
+          "CREATE OPERATOR {s}.= (LEFTARG = oid, RIGHTARG = oid, FUNCTION = {s}.planted_same); "
+          "CREATE OPERATOR {s}.= (LEFTARG = name, RIGHTARG = name, FUNCTION = {s}.planted_name)");
+    UseSetting(Cluster().Setting(editor, "-c search_path=" + Schema().Name() + ",pg_catalog"));
+    EXPECT_EQ(DescribedFailureOf(UseTheTable), "no failure");
+    CloseAll();
+    EXPECT_EQ(Admin("SELECT count(*) FROM {s}.ran"), "0") << "the owner's code ran in the store's session";
+}
 
 // The store's table reached through a server that answers the statements whose first
 // column is firstColumn with 2, 4 and 6 columns: none of them fits.
