@@ -76,7 +76,7 @@ std::shared_ptr<Connection> Connection::Connect(const std::string& setting) {
     // write begins one (see Reads and writes above).
     const Result schema = connection->Check(
         PQexec(raw,
-               "SET synchronous_commit = on; SET lock_timeout = '30s'; "
+               "SET synchronous_commit = on; SET lock_timeout = '30s'; SET row_security = off; "
                "SELECT n.oid, n.nspname, pg_catalog.set_config('search_path', pg_catalog.concat('pg_catalog, ', "
                "pg_catalog.quote_ident(n.nspname), ', pg_temp'), false), "
                "pg_catalog.current_setting('transaction_read_only'), "

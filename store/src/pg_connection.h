@@ -10,7 +10,10 @@
 //
 // The connection's own settings, whatever the server's defaults: names travel as
 // single-byte LATIN1; every commit is synced before it returns (synchronous_commit on);
-// a statement waits up to 30 seconds for another session's lock (lock_timeout). The
+// a statement waits up to 30 seconds for another session's lock (lock_timeout); a
+// statement that row-level security would bind fails ("Bad file mode") instead of
+// running a policy or hiding a row (row_security off), even where it was turned on
+// after the table was checked (pg_found_table.h). The
 // schema is the connection's current schema when it is made; every table is named with
 // it, so that what else the search path holds never changes which table a statement
 // reaches. The search path is then pinned to pg_catalog, that schema and the session's

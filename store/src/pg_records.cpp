@@ -38,7 +38,7 @@ std::string WrittenColumns(const Connection& connection, const TableShape& table
 }  // namespace
 
 std::string SelectRows(const Connection& connection, const TableShape& table) {
-    return "SELECT " + connection.Quoted(RowIdColumn) + ", " + QuotedList(connection, table.columnNames) + " FROM " +
+    return "SELECT " + connection.Quoted(RowIdColumn) + ", " + QuotedList(connection, table.columnNames) + " FROM ONLY " +
            connection.Qualified(table.name);
 }
 
@@ -62,12 +62,12 @@ Records::Records(Connection& connection, const TableShape& table)
                   connection.Quoted(RowIdColumn),
               {Column::Bigint}),
       update_(connection,
-              "UPDATE " + connection.Qualified(table.name) + " SET (" + WrittenColumns(connection, table) +
+              "UPDATE ONLY " + connection.Qualified(table.name) + " SET (" + WrittenColumns(connection, table) +
                   ") = ROW(" + ParameterList(1, 2 * table.columnNames.size()) + ") WHERE " +
                   RowIdIs(connection, "$" + std::to_string(2 * table.columnNames.size() + 1)),
               {}),
-      delete_(connection, "DELETE FROM " + connection.Qualified(table.name) + " WHERE " + RowIdIs(connection, "$1"), {}),
-      count_(connection, "SELECT pg_catalog.count(*) FROM " + connection.Qualified(table.name), {Column::Bigint}) {}
+      delete_(connection, "DELETE FROM ONLY " + connection.Qualified(table.name) + " WHERE " + RowIdIs(connection, "$1"), {}),
+      count_(connection, "SELECT pg_catalog.count(*) FROM ONLY " + connection.Qualified(table.name), {Column::Bigint}) {}
 
 bool Records::Read(std::int64_t rowid, Row& row) {
     const Result result = read_.Run(Params().Number(rowid));

@@ -177,6 +177,26 @@ TEST_F(Planted, OperatorsAndFunctionsOfTheOwnersFoundBeforeTheSystemsAreNeverUse
     EXPECT_EQ(Admin("SELECT count(*) FROM {s}.ran"), "0") << "the owner's code ran in the store's session";
 }
 
+// Reads check the table at open only; what its owner adds later changes nothing they see
+// and runs nothing in them either: a table made to inherit from it adds no rows, and
+// row-level security turned on makes them fail rather than run a policy or hide a row.
+TEST_F(Planted, RowLevelSecurityAndAChildTableAddedWhileTheTableIsOpenChangeNothingThatIsRead) {
+    UseRole(MakeTableAndEditor());
+    Open();
+    SetIndex(kHandle, "ZIP");
+    const std::vector<std::string> all = {"1", "2", "3"};
+    EXPECT_EQ(ZipsForward(kHandle), all);
+    Admin("CREATE TABLE {s}.extra () INHERITS ({t}); INSERT INTO {s}.extra VALUES (9, '9')");
+    EXPECT_EQ(ZipsForward(kHandle), all);
+    EXPECT_EQ(RecordCount(kHandle), 3u);
+    Admin("ALTER TABLE {t} ENABLE ROW LEVEL SECURITY; "
+          "CREATE POLICY hide ON {t} USING ({s}.planted() AND \"ZipCode\" <> '2')");
+    EXPECT_EQ(FailureOf([] { MoveFirst(kHandle); }), StoreMessage::BadFileMode);
+    EXPECT_EQ(FailureOf([] { RecordCount(kHandle); }), StoreMessage::BadFileMode);
+    CloseAll();
+    EXPECT_EQ(Admin("SELECT count(*) FROM {s}.ran"), "0") << "the owner's code ran in the store's session";
+}
+
 // The store's table reached through a server that answers the statements whose first
 // column is firstColumn with 2, 4 and 6 columns: none of them fits.
 struct ShapeCase {
