@@ -25,11 +25,18 @@ using namespace std::chrono_literals;
 
 const std::vector<std::string> Rows = {"1|NY|A|1", "2|NY|B|1", "3|NY|C|1"};
 
+// The rights of an editor ({r}) on the table.
+constexpr const char* kEditorGrants =
+    "GRANT USAGE ON SCHEMA {s} TO {r}; GRANT SELECT, INSERT, UPDATE, DELETE ON {t} TO {r}; ";
+
+// Opens the zip code table under the tests' handle.
+void OpenZipTable() { OpenTable(DatabaseFileName, ZipTableName, ServerTest::kHandle, ZipTableDescriptor()); }
+
 // Everything a program does to the table: opens it, seeks, moves both ways, reads,
 // counts, adds, changes and deletes a record, each by the index a search uses.
 void UseTheTable() {
     constexpr TableHandle h = ServerTest::kHandle;
-    OpenTable(DatabaseFileName, ZipTableName, h, ZipTableDescriptor());
+    OpenZipTable();
     SetIndex(h, "ZIP");
     SeekGreaterOrEqual(h, {"2"});
     EXPECT_EQ(CurrentZip(h), "2");
@@ -81,8 +88,7 @@ protected:
     std::string MakeTableAndEditor() {
         MakeTable(Rows);
         Admin(kPlantedFunctions);
-        return MakeRole("editor", "GRANT USAGE ON SCHEMA {s} TO {r}; GRANT SELECT, INSERT, UPDATE, DELETE ON {t} TO {r}; "
-                                  "GRANT SELECT, INSERT ON {s}.ran TO {r}");
+        return MakeRole("editor", std::string(kEditorGrants) + "GRANT SELECT, INSERT ON {s}.ran TO {r}");
     }
     // Plants the case's object (what ran while it was planted forgotten).
     void Plant() {
@@ -93,8 +99,9 @@ protected:
     void ExpectNothingRan() {
         CloseAll();
         EXPECT_EQ(Admin("SELECT count(*) FROM {s}.ran"), "0") << "the owner's code ran in the store's session";
-        EXPECT_EQ(Admin("SELECT string_agg(convert_from(\"ZipCode\", 'LATIN1'), ',' ORDER BY \"ZipCode\") FROM ONLY {t}"),
-                  "1,2,3");
+        EXPECT_EQ(
+            Admin("SELECT string_agg(convert_from(\"ZipCode\", 'LATIN1'), ',' ORDER BY \"ZipCode\") FROM ONLY {t}"),
+            "1,2,3");
     }
 };
 
@@ -229,18 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WrongShapes,
     ::testing::Values(ShapeCase{"RowsRead", "row:id",
                                 [] {
-                                    OpenTable(DatabaseFileName, ZipTableName, ServerTest::kHandle, ZipTableDescriptor());
+                                    OpenZipTable();
                                     SetIndex(ServerTest::kHandle, "ZIP");
                                     MoveFirst(ServerTest::kHandle);
                                     CurrentZip(ServerTest::kHandle);
                                 }},
-                      ShapeCase{"TableLookedUp", "relname",
-                                [] { OpenTable(DatabaseFileName, ZipTableName, ServerTest::kHandle, ZipTableDescriptor()); }},
-                      ShapeCase{"SchemaLookedUp", "oid",
-                                [] { OpenTable(DatabaseFileName, ZipTableName, ServerTest::kHandle, ZipTableDescriptor()); }},
+                      ShapeCase{"TableLookedUp", "relname", OpenZipTable},
+                      ShapeCase{"SchemaLookedUp", "oid", OpenZipTable},
                       ShapeCase{"RecordsCounted", "count",
                                 [] {
-                                    OpenTable(DatabaseFileName, ZipTableName, ServerTest::kHandle, ZipTableDescriptor());
+                                    OpenZipTable();
                                     RecordCount(ServerTest::kHandle);
                                 }}),
     CaseName());
@@ -267,7 +272,7 @@ TEST_F(ServerTest, AdvisoryLocksOfARoleGrantedNothingHoldNoOneUp) {
 TEST_F(ServerTest, AnEditorsLockOnTheTableIsWaitedForAWhileThenNamedNeverTakenForDamage) {
     MakeTable(Rows);
     CloseAll();
-    const std::string editor = MakeRole("editor", "GRANT USAGE ON SCHEMA {s} TO {r}; GRANT SELECT, INSERT, UPDATE, DELETE ON {t} TO {r}");
+    const std::string editor = MakeRole("editor", kEditorGrants);
     // A rebuild in another program meanwhile, from the start.
     ChildProcess rebuild([](const ChildPipes& pipes) {
         pipes.AwaitSignal();
