@@ -121,10 +121,12 @@
 //     while it is removed waits and opens the file its name holds afterwards.
 //   - On a server the store trusts nothing in a table but its rows: what could run code
 //     in a program's session or change what it reads is refused (above) before it can
-//     run; every session's search path begins with pg_catalog and the store names the
-//     schema of every operator and function it uses, so that nothing a table's owner
-//     creates is found first; a session's transactions are read only but for the store's
-//     own writes. A program counts as having a table open (DeleteDatabase) by an
+//     run, at the open and again before each write; a read names the table alone (no
+//     inheriting table's rows) and fails rather than let row-level security turned on
+//     later run or hide rows; every session's search path begins with pg_catalog and
+//     the store names the schema of every operator and function it uses, so that
+//     nothing a table's owner creates is found first; a session's transactions are read
+//     only but for the store's own writes. A program counts as having a table open (DeleteDatabase) by an
 //     advisory lock on a key of its own session's, and only for a role with a right on
 //     the table: any role may take any advisory key, so no program ever waits for one,
 //     and a role granted nothing on the table holds no program up and keeps no rebuild
