@@ -230,6 +230,22 @@ TEST_F(ServerPrograms, ARoleThatMayNotReadGetsQrvsMessageAndOneThatMayNotWriteSe
     EXPECT_EQ(Admin("SELECT count(*) FROM {t} WHERE \"City\" = 'REFUSED'"), "0");
 }
 
+TEST_F(ServerPrograms, QrvngenRefusedWhileAWindowHasTheTableOpenNamesTheWindowsSession) {
+    MakeTable(StartRows);
+    ScratchDir folder;
+    QrvnDriver window(folder.Path(), CopyProgram("QRVN", folder.Path()));
+    ASSERT_TRUE(window.Started()) << window.Screen();
+    CopyGenerator(folder.Path());
+    const ProcessResult generator = RunProcess(folder / "QRVNGEN", {}, folder.Path(), "YES\n", 120s);
+    EXPECT_EQ(generator.exitCode, 1);
+    EXPECT_NE(generator.err.find(": Database in use by another program (a program of role \"" +
+                                 std::string(ClusterSuperuser) + "\" (server process "),
+              std::string::npos)
+        << generator.err;
+    EXPECT_NE(generator.err.find(") has the table open)\n"), std::string::npos) << generator.err;
+    EXPECT_EQ(Admin("SELECT count(*) FROM {t}"), std::to_string(StartRows.size()));
+}
+
 TEST_F(ServerPrograms, QrvsRefusesATableWithATriggerAndAServerAnsweringWrongShapesSayingWhy) {
     MakeTable(StartRows);
     ScratchDir folder;
