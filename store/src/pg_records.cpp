@@ -71,6 +71,7 @@ Records::Records(Connection& connection, const TableShape& table)
 
 bool Records::Read(std::int64_t rowid, Row& row) {
     const Result result = read_.Run(Params().Number(rowid));
+    result.ExpectAtMost(1);
     if (result.Rows() == 0) return false;
     ReadRow(result, 0, row);
     return true;
