@@ -102,8 +102,8 @@ std::string Reshaped(const std::string& body, bool description, int count) {
 
 }  // namespace
 
-ReshapingProxy::ReshapingProxy(const ClusterAddress& cluster, std::string firstColumn, int columns)
-    : cluster_(cluster), firstColumn_(std::move(firstColumn)), columns_(columns) {
+ReshapingProxy::ReshapingProxy(const ClusterAddress& cluster, std::string firstColumn, int columns, int copies)
+    : cluster_(cluster), firstColumn_(std::move(firstColumn)), columns_(columns), copies_(copies) {
     listener_ = Listen(folder_ / (".s.PGSQL." + std::to_string(kProxyPort)));
     if (::pipe(stop_) != 0) throw std::runtime_error("no pipe for the proxy");
     acceptor_ = std::thread([this] { Accept(); });
@@ -159,8 +159,9 @@ void ReshapingProxy::Serve(int client) {
                     reshaping = !fields.empty() && fields.front().starts_with(firstColumn_ + '\0');
                 }
                 if (reshaping && (type == 'T' || type == 'D')) body = Reshaped(body, type == 'T', columns_);
+                const bool copied = reshaping && type == 'D';
                 if (type == 'C' || type == 'E' || type == 'Z') reshaping = false;
-                toClient += Message(type, body);
+                for (int copy = 0; copy < (copied ? copies_ : 1); ++copy) toClient += Message(type, body);
             }
             open = open && WriteAll(client, toClient);
         }

@@ -250,6 +250,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 }}),
     CaseName());
 
+TEST_F(ServerTest, RowsAnsweredTwiceAreRefusedAsNeedingRepair) {
+    MakeTable(Rows);
+    CloseAll();
+    const std::string direct = Schema().Setting();
+    {
+        const ReshapingProxy server(Cluster(), "row:id", 5, 2);
+        UseSetting(server.Through(direct));
+        OpenZipTable();
+        SetIndex(kHandle, "ZIP");
+        EXPECT_EQ(DescribedFailureOf([] { MoveFirst(kHandle); }),
+                  "Database needs repair (the server answered with 2 rows where at most 1 were asked for)");
+        CloseAll();
+    }
+    UseSetting(direct);
+    EXPECT_EQ(Admin("SELECT count(*) FROM {t}"), "3");
+}
+
 using Clock = std::chrono::steady_clock;
 
 TEST_F(ServerTest, AdvisoryLocksOfARoleGrantedNothingHoldNoOneUp) {
