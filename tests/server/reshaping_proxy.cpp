@@ -29,13 +29,15 @@ int Listen(const std::filesystem::path& path) {
     return listener;
 }
 
+// A socket connected to path; -1 when it cannot be reached.
 int ConnectTo(const std::filesystem::path& path) {
     const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        throw std::runtime_error("the proxy cannot reach the cluster at " + path.string());
+    if (server >= 0 && ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(server);
+        return -1;
     }
     return server;
 }
@@ -132,7 +134,12 @@ void ReshapingProxy::Accept() {
 }
 
 void ReshapingProxy::Serve(int client) {
+    // A cluster that cannot be reached: the client finds its connection closed.
     const int server = ConnectTo(cluster_.folder / (".s.PGSQL." + std::to_string(cluster_.port)));
+    if (server < 0) {
+        ::close(client);
+        return;
+    }
     std::string fromServer;
     bool reshaping = false;
     char buffer[65536];
