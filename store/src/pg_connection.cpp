@@ -208,6 +208,16 @@ Result Connection::Run(std::string_view sql, const Params& params, const Columns
                  columns);
 }
 
+Result Connection::RunPrepared(const char* name, const char* sql, const Params& params, const Columns& columns) {
+    if (!prepared_.contains(name)) {
+        Check(PQprepare(connection_, name, sql, 0, nullptr));
+        prepared_.insert(name);
+    }
+    return Check(PQexecPrepared(connection_, name, params.Count(), params.Values(), params.Lengths(), params.Formats(),
+                                static_cast<int>(FormOf(columns))),
+                 columns);
+}
+
 void Connection::Execute(const char* sql) { Check(PQexec(connection_, sql)); }
 
 void Connection::WithShortLockWaits(const std::string& sql) {

@@ -66,6 +66,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -108,6 +109,10 @@ public:
     // Runs sql with params, whose rows hold columns; on a failure the store's error (see
     // above).
     Result Run(std::string_view sql, const Params& params = {}, const Columns& columns = {});
+    // Runs sql as Run does, prepared under name the first time this connection runs it,
+    // by that name afterwards (for a statement run often on any table: the server parses
+    // and plans it once).
+    Result RunPrepared(const char* name, const char* sql, const Params& params, const Columns& columns);
     // Runs sql, which takes no parameters and may be several statements.
     void Execute(const char* sql);
     // Checks a result that libpq gave for a statement of this connection: the result when
@@ -197,6 +202,7 @@ private:
     bool inUse_ = false;
     std::uint32_t markKey_ = 0;
     std::string beginWrite_ = "BEGIN READ WRITE";
+    std::set<std::string> prepared_;  // the names RunPrepared prepared
     std::string lastFailure_;  // the SQLSTATE of the last failure
 };
 

@@ -66,8 +66,9 @@ std::string ForeignOf(const Result& found, int row) {
 }  // namespace
 
 std::optional<FoundTable> LookUpTable(Connection& connection, const std::string& tableName) {
-    const Result found = connection.Run(
-        kLookUp, Params().Text(std::to_string(connection.SchemaOid())).Text(tableName), Columns(kFields, Column::Text));
+    const Result found = connection.RunPrepared("qrvn_look_up_table", kLookUp,
+                                                Params().Text(std::to_string(connection.SchemaOid())).Text(tableName),
+                                                Columns(kFields, Column::Text));
     if (found.Rows() == 0) return std::nullopt;
     FoundTable table{std::string(found.Bytes(0, kName)), found.Bytes(0, kReadable) == "t",
                      std::string(found.Bytes(0, kComment)), ForeignOf(found, 0), {}};

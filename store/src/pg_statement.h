@@ -13,7 +13,10 @@ class Statement {
 public:
     // A statement whose rows hold columns.
     Statement(Connection& connection, std::string sql, Columns columns)
-        : connection_(connection), sql_(std::move(sql)), columns_(std::move(columns)) {}
+        : connection_(connection),
+          sql_(std::move(sql)),
+          columns_(std::move(columns)),
+          name_(connection.NextStatementName()) {}
 
     Result Run(const Params& params);
 
@@ -21,7 +24,7 @@ private:
     Connection& connection_;
     std::string sql_;
     Columns columns_;
-    std::string name_;  // empty until prepared
+    std::string name_;
 };
 
 }  // namespace qrvn::pg
