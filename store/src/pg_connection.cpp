@@ -209,9 +209,11 @@ Result Connection::Run(std::string_view sql, const Params& params, const Columns
 }
 
 Result Connection::RunPrepared(const char* name, const char* sql, const Params& params, const Columns& columns) {
-    if (!prepared_.contains(name)) {
+    const auto [run, first] = prepared_.try_emplace(name, false);
+    if (first) return Run(sql, params, columns);
+    if (!run->second) {
         Check(PQprepare(connection_, name, sql, 0, nullptr));
-        prepared_.insert(name);
+        run->second = true;
     }
     return Check(PQexecPrepared(connection_, name, params.Count(), params.Values(), params.Lengths(), params.Formats(),
                                 static_cast<int>(FormOf(columns))),

@@ -65,8 +65,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -109,9 +109,10 @@ public:
     // Runs sql with params, whose rows hold columns; on a failure the store's error (see
     // above).
     Result Run(std::string_view sql, const Params& params = {}, const Columns& columns = {});
-    // Runs sql as Run does, prepared under name the first time this connection runs it,
-    // by that name afterwards (for a statement run often on any table: the server parses
-    // and plans it once).
+    // Runs sql as Run does the first time this connection runs name, prepared under name
+    // the second time and by that name afterwards: a statement run often is parsed and
+    // planned once, and a program that runs it once (a search) spends no round trip on
+    // preparing it.
     Result RunPrepared(const char* name, const char* sql, const Params& params, const Columns& columns);
     // Runs sql, which takes no parameters and may be several statements.
     void Execute(const char* sql);
@@ -202,7 +203,7 @@ private:
     bool inUse_ = false;
     std::uint32_t markKey_ = 0;
     std::string beginWrite_ = "BEGIN READ WRITE";
-    std::set<std::string> prepared_;  // the names RunPrepared prepared
+    std::map<std::string, bool> prepared_;  // the names RunPrepared ran: whether prepared
     std::string lastFailure_;  // the SQLSTATE of the last failure
 };
 

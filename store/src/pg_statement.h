@@ -1,6 +1,7 @@
 #pragma once
-// A statement prepared on a server connection when it is first run, then run again by
-// name with new parameters: the server parses and plans it once per connection.
+// A statement of a server connection, sent with its text when it is first run, prepared
+// when it is run again and run by name afterwards (Connection::RunPrepared): the server
+// parses and plans it once per connection, and a statement run once costs one round trip.
 
 #include <string>
 
