@@ -44,7 +44,8 @@ private:
 enum class Column { Text, Bytea, Bigint };
 using Columns = std::vector<Column>;
 
-// Whether a statement's result columns come back as text or in binary form.
+// Whether a statement's result columns come back as text or in binary form (libpq's
+// codes), and the form that a statement whose rows hold columns asks for.
 enum class Results { Text = 0, Binary = 1 };
 Results FormOf(const Columns& columns);
 
@@ -60,8 +61,8 @@ public:
     Result(Result&&) noexcept = default;
     Result& operator=(Result&&) noexcept = default;
 
-    // Checks that the result holds columns (none: a result without rows is taken as it
-    // comes), each of its type and form.
+    // Checks that the result holds columns, each of its type and form (columns empty: a
+    // statement that gives no rows, whose result is taken as it comes).
     void Expect(const Columns& columns) const;
     // Checks that the result holds at most limit rows.
     void ExpectAtMost(std::size_t limit) const;
