@@ -29,13 +29,11 @@ void ReportFailure(std::string_view program, std::string_view location, std::str
 int ReportEndingFailure(std::string_view program, const std::exception& failure,
                         const std::function<std::string()>& databaseFile) {
     const auto* ofDatabase = dynamic_cast<const StoreError*>(&failure);
-    if (ofDatabase == nullptr) {
+    if (ofDatabase != nullptr) {
+        ReportFailure(program, DatabaseLocation(databaseFile()), ofDatabase->Described());
+    } else {
         ReportFailure(program, "", failure.what());
-        return 1;
     }
-    const std::string cause = ofDatabase->Cause();
-    ReportFailure(program, DatabaseLocation(databaseFile()),
-                  cause.empty() ? std::string(failure.what()) : std::string(failure.what()) + ": " + cause);
     return 1;
 }
 

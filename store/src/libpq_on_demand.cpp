@@ -87,6 +87,8 @@ char* PQresultErrorField(const PGresult* res, int fieldcode) { return QRVN_FORWA
 char* PQcmdTuples(PGresult* res) { return QRVN_FORWARD(PQcmdTuples, res); }
 int PQntuples(const PGresult* res) { return QRVN_FORWARD(PQntuples, res); }
 int PQnfields(const PGresult* res) { return QRVN_FORWARD(PQnfields, res); }
+Oid PQftype(const PGresult* res, int field_num) { return QRVN_FORWARD(PQftype, res, field_num); }
+int PQfformat(const PGresult* res, int field_num) { return QRVN_FORWARD(PQfformat, res, field_num); }
 char* PQgetvalue(const PGresult* res, int tup_num, int field_num) {
     return QRVN_FORWARD(PQgetvalue, res, tup_num, field_num);
 }

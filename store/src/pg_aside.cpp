@@ -111,14 +111,6 @@ void ReleaseBuildKey(const std::string& setting, std::shared_ptr<pg::Connection>
     pg::Connection::KeepSpare(setting, std::move(connection));
 }
 
-// Refuses, inside the transaction of a change, while a program has a table of the
-// schema open.
-void RefuseWhileInUse(pg::Connection& connection) {
-    const pg::Result free =
-        connection.Run("SELECT pg_catalog.pg_try_advisory_xact_lock($1)", pg::Params().Number(connection.InUseKey()));
-    if (free.Bytes(0, 0) != "t") throw StoreError(StoreCode::InUse);
-}
-
 }  // namespace
 
 std::unique_ptr<OpenedTable> OpenServerTableAside(const std::string& setting, const std::string& tableName,
@@ -127,12 +119,18 @@ std::unique_ptr<OpenedTable> OpenServerTableAside(const std::string& setting, co
     if (!builds.contains(tableName)) {
         std::shared_ptr<pg::Connection> connection = pg::Connection::For(setting);
         if (builds.empty()) {
-            const pg::Result ours =
-                connection->Run("SELECT pg_catalog.pg_try_advisory_lock($1)", pg::Params().Number(BuildKey(*connection)));
-            if (ours.Bytes(0, 0) != "t") throw StoreError(StoreCode::InUse);
+            // Waits (the session's 30 seconds) for another build to end: a build whose
+            // program was killed holds the key until its server process has ended its
+            // statement and noticed.
+            try {
+                connection->Run("SELECT pg_catalog.pg_advisory_lock($1)", pg::Params().Number(BuildKey(*connection)));
+            } catch (const StoreError&) {
+                if (!connection->LockNotGranted()) throw;
+                throw StoreError(StoreCode::InUse, "another build of the table went on for 30 seconds");
+            }
         }
         connection->WithShortLockWaits([&] {
-            RefuseWhileInUse(*connection);
+            pg::RefuseWhileOpenElsewhere(*connection);
             connection->Execute(("DROP TABLE IF EXISTS " + connection->Qualified(AsideName(tableName))).c_str());
         });
         pg::Connection::KeepSpare(setting, std::move(connection));
@@ -159,7 +157,7 @@ void PutServerTablesInPlace(const std::string& setting) {
     std::map<std::string, TableDescriptor>& builds = Builds()[setting];
     std::shared_ptr<pg::Connection> connection = pg::Connection::For(setting);
     connection->WithShortLockWaits([&] {
-        RefuseWhileInUse(*connection);
+        pg::RefuseWhileOpenElsewhere(*connection);
         for (const auto& [tableName, layout] : builds) {
             const std::optional<TableShape> built = pg::FindTable(*connection, AsideName(tableName), layout);
             if (!built) throw StoreError(StoreCode::BadFileNameOrNumber);

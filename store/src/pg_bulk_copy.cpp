@@ -36,13 +36,14 @@ void AppendField(std::string& bytes, Append append) {
 
 }  // namespace
 
-BulkCopy::BulkCopy(Connection& connection, const TableShape& table)
+BulkCopy::BulkCopy(Connection& connection, const TableShape& table, const TableDescriptor& layout)
     : connection_(connection),
       table_(table),
+      layout_(layout),
       copy_("COPY " + connection.Qualified(table.name) + " (" + connection.Quoted(RowIdColumn) + ", " +
             QuotedList(connection, table.columnNames) + ", " + QuotedList(connection, table.keyNames) +
             ") FROM STDIN (FORMAT binary)"),
-      lockAndBegin_("BEGIN; SET LOCAL synchronous_commit TO off; LOCK TABLE " + connection.Qualified(table.name) +
+      lockAndBegin_(connection.BeginWrite() + "; SET LOCAL synchronous_commit TO off; LOCK TABLE " + connection.Qualified(table.name) +
                     " IN SHARE ROW EXCLUSIVE MODE") {}
 
 BulkCopy::~BulkCopy() { connection_.GroupEnded(*this); }
@@ -63,7 +64,8 @@ void BulkCopy::BeginGroup() {
     connection_.OpenGroup(*this);
     if (sequence_.empty()) {
         const Result sequence = connection_.Run("SELECT pg_catalog.pg_get_serial_sequence($1, $2)",
-                                                Params().Text(connection_.Qualified(table_.name)).Text(RowIdColumn));
+                                                Params().Text(connection_.Qualified(table_.name)).Text(RowIdColumn),
+                                                {Column::Text});
         if (sequence.Rows() != 1 || sequence.IsNull(0, 0)) throw StoreError(StoreCode::NeedsRepair);
         sequence_ = sequence.Bytes(0, 0);
     }
@@ -71,9 +73,11 @@ void BulkCopy::BeginGroup() {
     // own from the sequence): so the group takes its row ids at once, as a block.
     connection_.Execute(lockAndBegin_.c_str());
     state_ = State::Copying;
+    CheckTableUnchanged(connection_, table_, layout_);
     const Result last = connection_.Run(
-        "SELECT pg_catalog.setval($1::pg_catalog.regclass, pg_catalog.nextval($1::pg_catalog.regclass) + $2 - 1)",
-        Params().Text(sequence_).Number(static_cast<std::int64_t>(kGroupRows)), Results::Binary);
+        "SELECT pg_catalog.setval($1::pg_catalog.regclass, pg_catalog.nextval($1::pg_catalog.regclass) "
+        "OPERATOR(pg_catalog.+) $2)",
+        Params().Text(sequence_).Number(static_cast<std::int64_t>(kGroupRows) - 1), {Column::Bigint});
     endId_ = last.Number(0, 0) + 1;
     nextId_ = endId_ - static_cast<std::int64_t>(kGroupRows);
     connection_.Check(PQexec(connection_.Raw(), copy_.c_str()));

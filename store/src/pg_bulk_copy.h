@@ -3,7 +3,8 @@
 // binary form, kGroupRows rows to a group.
 //
 // Each group is one transaction: BEGIN, a lock that keeps other sessions' inserts out
-// until the group commits (they wait, as for any brief lock), the group's row ids taken
+// until the group commits (they wait, as for any brief lock) and the table's definition
+// as it is, the table checked again (CheckTableUnchanged, pg_catalog.h), the group's row ids taken
 // from the table's identity sequence as one block, then COPY of its rows. A group that is full is committed
 // when the next row comes, without waiting for the server's sync (synchronous_commit
 // off); a group ended any other way (Finish: a close, or any other operation on the
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "pg_connection.h"
+#include "store/table_descriptor.h"
 #include "table_shape.h"
 
 namespace qrvn::pg {
@@ -28,7 +30,8 @@ class BulkCopy {
 public:
     static constexpr std::size_t kGroupRows = 4096;
 
-    BulkCopy(Connection& connection, const TableShape& table);
+    // The rows of table, described by layout.
+    BulkCopy(Connection& connection, const TableShape& table, const TableDescriptor& layout);
     ~BulkCopy();
     BulkCopy(const BulkCopy&) = delete;
     BulkCopy& operator=(const BulkCopy&) = delete;
@@ -53,6 +56,7 @@ private:
 
     Connection& connection_;
     const TableShape& table_;
+    const TableDescriptor& layout_;
     std::string copy_;          // the COPY statement
     std::string lockAndBegin_;  // the statements that begin a group
     std::string sequence_;      // the identity sequence of the row ids, once known

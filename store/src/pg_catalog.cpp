@@ -1,16 +1,24 @@
 #include "pg_catalog.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 #include "order_key.h"
 #include "pg_earlier_keys.h"
+#include "pg_found_table.h"
 #include "store/store_error.h"
 #include "text_order.h"
 
 namespace qrvn::pg {
 
 namespace {
+
+// The type oids of bytea and bigint (pg_found_table.h), and the default of every bytea
+// column the store makes (the empty value) as the server writes it.
+constexpr std::string_view kByteaType = "17";
+constexpr std::string_view kBigintType = "20";
+constexpr std::string_view kEmptyDefault = "'\\x'::bytea";
 
 // The longest name the server keeps whole (its NAMEDATALEN less one).
 constexpr std::size_t kLongestName = 63;
@@ -45,37 +53,27 @@ const std::string& KeysComment() {
     return comment;
 }
 
-struct ExistingTable {
-    std::string oid;
-    std::string name;
-    bool readable = false;
-    std::string comment;
+// The store's tables of the schema: their names, and their oids as an array of the
+// server's ("{16384,16390}").
+struct StoreTableList {
+    std::vector<std::string> names;
+    std::string oids;
 };
 
-std::optional<ExistingTable> ExistingTableNamed(Connection& connection, const std::string& tableName) {
+StoreTableList StoreTables(Connection& connection) {
     const Result tables = connection.Run(
-        "SELECT c.oid, c.relname, pg_catalog.has_table_privilege(c.oid, 'SELECT'), "
-        "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), '') FROM pg_catalog.pg_class c "
-        "WHERE c.relnamespace = $1::pg_catalog.oid AND c.relkind IN ('r', 'p')",
-        SchemaParams(connection));
+        "SELECT c.relname, c.oid FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a "
+        "ON a.attrelid OPERATOR(pg_catalog.=) c.oid "
+        "WHERE c.relnamespace OPERATOR(pg_catalog.=) $1::pg_catalog.oid AND (c.relkind OPERATOR(pg_catalog.=) 'r' "
+        "OR c.relkind OPERATOR(pg_catalog.=) 'p') AND a.attname OPERATOR(pg_catalog.=) $2 AND NOT a.attisdropped",
+        SchemaParams(connection).Text(RowIdColumn), {Column::Text, Column::Text});
+    StoreTableList list{{}, "{"};
     for (int row = 0; row < tables.Rows(); ++row) {
-        if (SameName(tables.Bytes(row, 1), tableName)) {
-            return ExistingTable{std::string(tables.Bytes(row, 0)), std::string(tables.Bytes(row, 1)),
-                                 tables.Bytes(row, 2) == "t", std::string(tables.Bytes(row, 3))};
-        }
+        list.names.emplace_back(tables.Bytes(row, 0));
+        list.oids.append(row == 0 ? "" : ",").append(tables.Bytes(row, 1));
     }
-    return std::nullopt;
-}
-
-// The store's tables of the schema.
-std::vector<std::string> StoreTables(Connection& connection) {
-    const Result tables = connection.Run(
-        "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
-        "WHERE c.relnamespace = $1::pg_catalog.oid AND c.relkind IN ('r', 'p') AND a.attname = $2 AND NOT a.attisdropped",
-        SchemaParams(connection).Text(RowIdColumn));
-    std::vector<std::string> names;
-    for (int row = 0; row < tables.Rows(); ++row) names.emplace_back(tables.Bytes(row, 0));
-    return names;
+    list.oids += "}";
+    return list;
 }
 
 }  // namespace
@@ -92,37 +90,60 @@ std::string QuotedList(const Connection& connection, const std::vector<std::stri
 
 std::optional<TableShape> FindTable(Connection& connection, const std::string& tableName,
                                     const TableDescriptor& layout) {
-    const std::optional<ExistingTable> table = ExistingTableNamed(connection, tableName);
+    const std::optional<FoundTable> table = LookUpTable(connection, tableName);
     if (!table) return std::nullopt;
     if (!table->readable) throw StoreError(StoreCode::BadFileNameOrNumber);
-    const Result columns = connection.Run(
-        "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), "
-        "pg_catalog.col_description(a.attrelid, a.attnum) FROM pg_catalog.pg_attribute a "
-        "WHERE a.attrelid = $1::pg_catalog.oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
-        Params().Text(table->oid));
+    if (!table->foreign.empty()) throw StoreError(StoreCode::NeedsRepair, table->foreign);
+    const auto notMade = [&](const std::string& column) {
+        return StoreError(StoreCode::NeedsRepair,
+                          "the column \"" + column + "\" of the table \"" + table->name + "\" is not as the store made it");
+    };
     bool hasRowId = false;
     std::vector<ExistingColumn> existing;
     std::vector<std::string> keyColumns;
-    for (int row = 0; row < columns.Rows(); ++row) {
-        const std::string name(columns.Bytes(row, 0));
-        const std::string_view type = columns.Bytes(row, 1);
-        if (name == RowIdColumn) hasRowId = type == "bigint";
-        if (type != "bytea") continue;
-        // A column that is not bytea, or has no declared type, matches no described column.
-        existing.push_back({name, std::string(columns.Bytes(row, 2))});
-        keyColumns.push_back(name);
+    for (const FoundColumn& column : table->columns) {
+        if (column.name == RowIdColumn) {
+            if (column.type != kBigintType || column.identity != "d" || !column.generated.empty() ||
+                !column.defaultValue.empty()) {
+                throw notMade(column.name);
+            }
+            hasRowId = true;
+        } else if (column.type == kByteaType) {
+            // A column that is not bytea, or has no declared type, matches no described column.
+            existing.push_back({column.name, column.declaredType});
+            keyColumns.push_back(column.name);
+        }
     }
-    if (!hasRowId) throw StoreError(StoreCode::NeedsRepair);
+    if (!hasRowId) throw notMade(RowIdColumn);
     TableShape shape = MatchDescribedColumns(table->name, layout, existing, keyColumns);
+    for (const FoundColumn& column : table->columns) {
+        if (column.name == RowIdColumn) continue;
+        if (std::find(shape.columnNames.begin(), shape.columnNames.end(), column.name) == shape.columnNames.end() &&
+            std::find(shape.keyNames.begin(), shape.keyNames.end(), column.name) == shape.keyNames.end()) {
+            throw StoreError(StoreCode::NeedsRepair,
+                             "the table \"" + table->name + "\" has a column \"" + column.name + "\" the store did not make");
+        }
+        if (!column.identity.empty() || !column.generated.empty() || column.defaultValue != kEmptyDefault) {
+            throw notMade(column.name);
+        }
+    }
     if (table->comment != KeysComment()) CarryKeysForward(connection, table->oid, shape, KeysComment());
     return shape;
+}
+
+void CheckTableUnchanged(Connection& connection, const TableShape& table, const TableDescriptor& layout) {
+    const std::optional<TableShape> found = FindTable(connection, table.name, layout);
+    if (!found || found->name != table.name || found->columnNames != table.columnNames ||
+        found->keyNames != table.keyNames) {
+        throw StoreError(StoreCode::NeedsRepair, "the table \"" + table.name + "\" changed since it was opened");
+    }
 }
 
 void CreateTable(Connection& connection, const std::string& tableName, const TableDescriptor& layout) {
     if (layout.Columns().empty()) throw StoreError(StoreCode::TypeMismatch);
     CheckNameLength(tableName);
     const Result allowed = connection.Run("SELECT pg_catalog.has_schema_privilege($1::pg_catalog.oid, 'CREATE')",
-                                          SchemaParams(connection));
+                                          SchemaParams(connection), {Column::Text});
     if (allowed.Bytes(0, 0) != "t") throw StoreError(StoreCode::BadFileNameOrNumber);
     const std::string table = connection.Qualified(tableName);
     std::string create = "CREATE TABLE " + table + " (" + connection.Quoted(RowIdColumn) +
@@ -144,11 +165,12 @@ void CreateTable(Connection& connection, const std::string& tableName, const Tab
 std::optional<IndexShape> FindIndex(Connection& connection, const TableShape& table, const std::string& indexName) {
     const Result columns = connection.Run(
         "SELECT i.relname, a.attname FROM pg_catalog.pg_index x "
-        "JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
+        "JOIN pg_catalog.pg_class i ON i.oid OPERATOR(pg_catalog.=) x.indexrelid "
         "CROSS JOIN LATERAL pg_catalog.unnest(x.indkey::pg_catalog.int2[]) WITH ORDINALITY AS k(attnum, place) "
-        "JOIN pg_catalog.pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum "
-        "WHERE x.indrelid = $1::pg_catalog.regclass ORDER BY i.relname, k.place",
-        Params().Text(connection.Qualified(table.name)));
+        "JOIN pg_catalog.pg_attribute a ON a.attrelid OPERATOR(pg_catalog.=) x.indrelid "
+        "AND a.attnum OPERATOR(pg_catalog.=) k.attnum "
+        "WHERE x.indrelid OPERATOR(pg_catalog.=) $1::pg_catalog.regclass ORDER BY i.relname, k.place",
+        Params().Text(connection.Qualified(table.name)), {Column::Text, Column::Text});
     const std::string prefix = StoredIndexPrefix(table);
     std::optional<IndexShape> found;
     for (int row = 0; row < columns.Rows(); ++row) {
@@ -203,19 +225,38 @@ void ReplaceTableIndex(Connection& connection, const TableShape& table, const st
     connection.WithShortLockWaits(old ? DropIndexStatement(connection, *old) + "; " + create : create);
 }
 
-bool HasStoreTables(Connection& connection) { return !StoreTables(connection).empty(); }
+bool HasStoreTables(Connection& connection) { return !StoreTables(connection).names.empty(); }
+
+void RefuseWhileOpenElsewhere(Connection& connection) {
+    if (const auto open = connection.OpenElsewhere(StoreTables(connection).oids)) {
+        throw StoreError(StoreCode::InUse, "a program of " + *open + " has the table open");
+    }
+}
 
 void DropStoreTables(Connection& connection) {
-    connection.WithShortLockWaits([&] {
-        const Result free = connection.Run("SELECT pg_catalog.pg_try_advisory_xact_lock($1)",
-                                           Params().Number(connection.InUseKey()));
-        if (free.Bytes(0, 0) != "t") throw StoreError(StoreCode::InUse);
-        const std::vector<std::string> tables = StoreTables(connection);
-        if (tables.empty()) return;
-        std::string sql = "DROP TABLE ";
-        for (const std::string& table : tables) sql += (&table == &tables.front() ? "" : ", ") + connection.Qualified(table);
-        connection.Execute(sql.c_str());
-    });
+    std::string tableOids;
+    try {
+        connection.WithShortLockWaits([&] {
+            const StoreTableList tables = StoreTables(connection);
+            tableOids = tables.oids;
+            if (tables.names.empty()) return;
+            std::string list;
+            for (const std::string& table : tables.names) list.append(list.empty() ? "" : ", ").append(connection.Qualified(table));
+            // Waits for every session reading or writing the tables and keeps new ones out
+            // until the drop: sessions of roles with a right on them, the only ones that
+            // can hold such a lock.
+            connection.Execute(("LOCK TABLE " + list + " IN ACCESS EXCLUSIVE MODE").c_str());
+            RefuseWhileOpenElsewhere(connection);
+            connection.Execute(("DROP TABLE " + list).c_str());
+        });
+    } catch (const StoreError& error) {
+        // A table held by another session's lock all along is in use; that session is
+        // named when it still holds it.
+        if (!connection.LockNotGranted()) throw;
+        const std::optional<std::string> holder = connection.LockedElsewhere(tableOids);
+        throw StoreError(StoreCode::InUse, holder ? "a session of " + *holder + " held a lock on the table for 30 seconds"
+                                                  : error.Cause());
+    }
 }
 
 }  // namespace qrvn::pg

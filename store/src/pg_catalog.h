@@ -43,11 +43,19 @@ inline constexpr const char* RowIdColumn = "row:id";
 std::string QuotedList(const Connection& connection, const std::vector<std::string>& names,
                        std::string_view suffix = "");
 
-// The table matching tableName, if there is one. Checked as the store file checks it
-// (catalog.h): "Type mismatch" or "Database needs repair"; a table the connection's role
-// may not read gives "Bad file name or number".
+// The table matching tableName, if there is one, read in one query of the catalog
+// (pg_found_table.h). Checked as the store file checks it (catalog.h): "Type mismatch"
+// or "Database needs repair"; a table the connection's role may not read gives "Bad
+// file name or number". Anything on it that could run code or change what is read, a
+// column the store did not make, or a column made otherwise gives "Database needs
+// repair" with what was found as its cause (StoreError::Cause), before any of it runs.
 std::optional<TableShape> FindTable(Connection& connection, const std::string& tableName,
                                     const TableDescriptor& layout);
+// Finds table (as FindTable found it) again, in a transaction that holds a lock on it that
+// keeps its definition from changing (ROW EXCLUSIVE or stronger): anything added to it
+// since gives "Database needs repair" with its cause, before the write that would run it,
+// and so does a table that is gone or whose columns are others now.
+void CheckTableUnchanged(Connection& connection, const TableShape& table, const TableDescriptor& layout);
 // Creates table tableName with the described columns, in one transaction. A schema the
 // role may not create tables in gives "Bad file name or number"; a table created by
 // another program meanwhile gives "Bad file mode".
@@ -67,8 +75,14 @@ void ReplaceTableIndex(Connection& connection, const TableShape& table, const st
 
 // Whether the schema holds a table of the store.
 bool HasStoreTables(Connection& connection);
+// Refuses with "Database in use by another program", naming the session, while a program
+// of a role with a right on a table of the store in the schema has it open (see In use
+// in pg_connection.h); a role granted nothing keeps no one out.
+void RefuseWhileOpenElsewhere(Connection& connection);
 // Drops every table of the store in the schema, in one transaction, unless a program
-// has one open ("Database in use by another program", and nothing changes).
+// has one open ("Database in use by another program", and nothing changes; see In use
+// in pg_connection.h): the tables locked first, waiting up to 30 seconds for the
+// sessions that use them (then "Database in use by another program" with the cause).
 void DropStoreTables(Connection& connection);
 
 }  // namespace qrvn::pg

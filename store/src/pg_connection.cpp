@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <map>
+#include <optional>
+#include <random>
 
 #include "pg_bulk_copy.h"
 #include "pg_error.h"
@@ -13,10 +15,10 @@ namespace qrvn::pg {
 
 namespace {
 
-// The high half of every advisory lock key of the store: "QRVN".
-constexpr std::int64_t kLockClass = 0x5152564E;
 // The high half of the key that a batch of writes holds: "QRVT".
 constexpr std::int64_t kBatchLockClass = 0x51525654;
+// How many keys chosen at random a connection tries for its in-use mark.
+constexpr int kMarkAttempts = 4;
 
 struct Registered {
     std::weak_ptr<Connection> live;
@@ -69,15 +71,27 @@ std::shared_ptr<Connection> Connection::Connect(const std::string& setting) {
     // program's screen is its own.
     PQsetNoticeProcessor(raw, [](void*, const char*) {}, nullptr);
     std::shared_ptr<Connection> connection(new Connection(raw, 0, {}));
-    const Result schema = connection->Check(PQexec(
-        raw,
-        "SET synchronous_commit = on; SET lock_timeout = '30s'; "
-        "SELECT n.oid, n.nspname FROM pg_catalog.pg_namespace n WHERE n.nspname = pg_catalog.current_schema()"));
+    // The schema is the first of the search path the setting gave; from then on the path
+    // is pg_catalog, that schema, and the session's temporary schema last (named, so that
+    // it is not searched first), so that no operator, function or type that a table's
+    // owner creates is found before the system's. Transactions are read only unless a
+    // write begins one (see Reads and writes above).
+    const Result schema = connection->Check(
+        PQexec(raw,
+               "SET synchronous_commit = on; SET lock_timeout = '30s'; SET row_security = off; "
+               "SELECT n.oid, n.nspname, pg_catalog.set_config('search_path', pg_catalog.concat('pg_catalog, ', "
+               "pg_catalog.quote_ident(n.nspname), ', pg_temp'), false), "
+               "pg_catalog.current_setting('transaction_read_only'), "
+               "pg_catalog.set_config('default_transaction_read_only', 'on', false) FROM pg_catalog.pg_namespace n "
+               "WHERE n.nspname OPERATOR(pg_catalog.=) pg_catalog.current_schema()"),
+        {Column::Text, Column::Text, Column::Text, Column::Text, Column::Text});
     // No schema of the search path exists: there is nowhere to keep a table.
-    if (schema.Rows() != 1) throw StoreError(StoreCode::BadFileNameOrNumber);
+    if (schema.Rows() != 1) throw StoreError(StoreCode::BadFileNameOrNumber, "no schema of the search path exists");
     const std::string_view oid = schema.Bytes(0, 0);
     std::from_chars(oid.data(), oid.data() + oid.size(), connection->schemaOid_);
     connection->schema_ = schema.Bytes(0, 1);
+    // A session that its setting or the server keeps from writing stays so.
+    connection->beginWrite_ = schema.Bytes(0, 3) == "on" ? "BEGIN" : "BEGIN READ WRITE";
     return connection;
 }
 
@@ -115,7 +129,8 @@ void Connection::Release(const std::string& setting, std::shared_ptr<Connection>
     try {
         connection->EndTransaction();
         if (connection->inUse_) {
-            connection->Run("SELECT pg_catalog.pg_advisory_unlock_shared($1)", Params().Number(connection->InUseKey()));
+            connection->Run("SELECT pg_catalog.pg_advisory_unlock_shared($1::pg_catalog.int4, $2::pg_catalog.int4)",
+                            connection->MarkParams(), {Column::Text});
             connection->inUse_ = false;
         }
         connection->holdSnapshot_ = false;
@@ -152,21 +167,33 @@ std::string Connection::Literal(std::string_view text) const {
     return TakeText(PQescapeLiteral(connection_, text.data(), text.size()));
 }
 
-Result Connection::Check(PGresult* raw) {
+Result Connection::Check(PGresult* raw, const Columns& columns) {
     Result result(raw);
     const ExecStatusType status = raw != nullptr ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN) return result;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN) {
+        try {
+            result.Expect(columns);
+        } catch (const StoreError&) {
+            GiveUp();
+            throw;
+        }
+        return result;
+    }
     const char* state = raw != nullptr ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
     lastFailure_ = state != nullptr ? state : "";
     const StoreCode code =
         PQstatus(connection_) == CONNECTION_BAD ? StoreCode::BadFileNameOrNumber : CodeOfState(lastFailure_);
+    GiveUp();
+    throw StoreError(code, CauseOfState(lastFailure_));
+}
+
+void Connection::GiveUp() {
     // Whatever the failure left open is given up, so that the next operation starts clean.
     if (BulkCopy* group = group_) {
         group_ = nullptr;
         group->Abandon();
     }
     RollBack();
-    throw StoreError(code);
 }
 
 void Connection::RollBack() {
@@ -177,18 +204,33 @@ void Connection::RollBack() {
     }
 }
 
-Result Connection::Run(std::string_view sql, const Params& params, Results results) {
+Result Connection::Run(std::string_view sql, const Params& params, const Columns& columns) {
     const std::string text(sql);
     return Check(PQexecParams(connection_, text.c_str(), params.Count(), nullptr, params.Values(), params.Lengths(),
-                              params.Formats(), static_cast<int>(results)));
+                              params.Formats(), static_cast<int>(FormOf(columns))),
+                 columns);
+}
+
+Result Connection::RunPrepared(const char* name, const char* sql, const Params& params, const Columns& columns) {
+    const auto [run, first] = prepared_.try_emplace(name, false);
+    if (first) return Run(sql, params, columns);
+    if (!run->second) {
+        Check(PQprepare(connection_, name, sql, 0, nullptr));
+        run->second = true;
+    }
+    return Check(PQexecPrepared(connection_, name, params.Count(), params.Values(), params.Lengths(), params.Formats(),
+                                static_cast<int>(FormOf(columns))),
+                 columns);
 }
 
 void Connection::Execute(const char* sql) { Check(PQexec(connection_, sql)); }
 
 void Connection::WithShortLockWaits(const std::string& sql) {
-    const std::string transaction = std::string(kShortLockWaits) + "; " + sql + "; COMMIT";
+    const std::string transaction = ShortLockWaits() + "; " + sql + "; COMMIT";
     RetriedWhileLocked([&] { Execute(transaction.c_str()); });
 }
+
+std::string Connection::ShortLockWaits() const { return beginWrite_ + "; SET LOCAL lock_timeout = '100ms'"; }
 
 std::string Connection::NextStatementName() { return "qrvn" + std::to_string(++statements_); }
 
@@ -225,7 +267,7 @@ void Connection::BeginBatch() {
     // REPEATABLE READ: a row another session changed since the batch read it is never
     // overwritten; the batch fails instead, and nothing of it is committed.
     try {
-        Execute("BEGIN ISOLATION LEVEL REPEATABLE READ");
+        Execute((beginWrite_ + " ISOLATION LEVEL REPEATABLE READ").c_str());
     } catch (...) {
         EndBatch();
         throw;
@@ -272,14 +314,64 @@ void Connection::GroupEnded(const BulkCopy& group) {
     if (group_ == &group) group_ = nullptr;
 }
 
-std::int64_t Connection::InUseKey() const { return (kLockClass << 32) | static_cast<std::int64_t>(schemaOid_); }
-
 std::int64_t Connection::BatchKey() const { return (kBatchLockClass << 32) | static_cast<std::int64_t>(schemaOid_); }
 
-void Connection::MarkInUse() {
-    if (inUse_) return;
-    Run("SELECT pg_catalog.pg_advisory_lock_shared($1)", Params().Number(InUseKey()));
-    inUse_ = true;
+Params Connection::MarkParams() const {
+    // The schema's oid as the int4 of the same bits, which pg_locks shows as the oid again.
+    Params params;
+    params.Text(std::to_string(static_cast<std::int32_t>(schemaOid_)));
+    params.Text(std::to_string(static_cast<std::int32_t>(markKey_)));
+    return params;
 }
+
+void Connection::MarkInUse() {
+    static std::mt19937 keys{std::random_device{}()};
+    for (int attempt = 0; attempt < kMarkAttempts && !inUse_; ++attempt) {
+        markKey_ = static_cast<std::uint32_t>(keys());
+        const Result marked =
+            Run("SELECT pg_catalog.pg_try_advisory_lock_shared($1::pg_catalog.int4, $2::pg_catalog.int4)", MarkParams(),
+                {Column::Text});
+        inUse_ = marked.Bytes(0, 0) == "t";
+    }
+    // Only someone who held each key chosen before it was chosen: nothing an outsider can do.
+    if (!inUse_) throw StoreError(StoreCode::BadFileMode, "every advisory lock key tried was held by another session");
+}
+
+namespace {
+
+// The first session of a result of two columns, its role and its server process: `role
+// "clerk" (server process 1234)`; nothing when there is none.
+std::optional<std::string> FirstSession(const Result& sessions) {
+    if (sessions.Rows() == 0) return std::nullopt;
+    return "role \"" + std::string(sessions.Bytes(0, 0)) + "\" (server process " + std::string(sessions.Bytes(0, 1)) +
+           ")";
+}
+
+// Other sessions of the same database, with their roles.
+constexpr const char* kOtherSessions =
+    "SELECT a.usename, l.pid FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a "
+    "ON a.pid OPERATOR(pg_catalog.=) l.pid WHERE l.granted AND l.pid OPERATOR(pg_catalog.<>) pg_catalog.pg_backend_pid() "
+    "AND a.datname OPERATOR(pg_catalog.=) pg_catalog.current_database() ";
+
+}  // namespace
+
+std::optional<std::string> Connection::OpenElsewhere(const std::string& tableOids) {
+    return FirstSession(Run(std::string(kOtherSessions) +
+                                "AND l.locktype OPERATOR(pg_catalog.=) 'advisory' "
+                                "AND l.classid OPERATOR(pg_catalog.=) $1::pg_catalog.oid "
+                                "AND l.objsubid OPERATOR(pg_catalog.=) 2 "
+                                "AND EXISTS (SELECT FROM pg_catalog.unnest($2::pg_catalog.oid[]) t(oid) "
+                                "WHERE pg_catalog.has_table_privilege(a.usesysid, t.oid, 'SELECT')) ORDER BY l.pid LIMIT 1",
+                            Params().Text(std::to_string(schemaOid_)).Text(tableOids), {Column::Text, Column::Text}));
+}
+
+std::optional<std::string> Connection::LockedElsewhere(const std::string& tableOids) {
+    return FirstSession(Run(std::string(kOtherSessions) +
+                                "AND l.locktype OPERATOR(pg_catalog.=) 'relation' "
+                                "AND l.relation OPERATOR(pg_catalog.=) ANY ($1::pg_catalog.oid[]) ORDER BY l.pid LIMIT 1",
+                            Params().Text(tableOids), {Column::Text, Column::Text}));
+}
+
+bool Connection::LockNotGranted() const { return lastFailure_ == kLockNotAvailable; }
 
 }  // namespace qrvn::pg

@@ -10,10 +10,25 @@
 //
 // The connection's own settings, whatever the server's defaults: names travel as
 // single-byte LATIN1; every commit is synced before it returns (synchronous_commit on);
-// a statement waits up to 30 seconds for another session's lock (lock_timeout). The
+// a statement waits up to 30 seconds for another session's lock (lock_timeout); a
+// statement that row-level security would bind fails ("Bad file mode") instead of
+// running a policy or hiding a row (row_security off), even where it was turned on
+// after the table was checked (pg_found_table.h). The
 // schema is the connection's current schema when it is made; every table is named with
 // it, so that what else the search path holds never changes which table a statement
-// reaches.
+// reaches. The search path is then pinned to pg_catalog, that schema and the session's
+// temporary schema, in that order, and the store's statements name the schema of every
+// operator and function they use (OPERATOR(pg_catalog.=), pg_catalog.count): whatever
+// the search path the server, the database or the role were given, and whatever the
+// owner of a table creates in its schema, no operator or function but the system's runs
+// in a statement of the store.
+//
+// Reads and writes: the session's transactions are READ ONLY by default, so that a
+// statement that reads (outside a snapshot, each in a transaction of its own) can write
+// nothing, whatever it might come to run; each write runs in a READ WRITE transaction of
+// its own (BeginWrite), unless the session was kept from writing (its setting made its
+// transactions read only, or the server is a standby): then its writes are refused with
+// "Bad file mode" as before.
 //
 // Transactions: outside of them every statement commits on its own when it returns.
 // Freshness: every operation must see what other programs committed before it began, and
@@ -34,21 +49,32 @@
 // Bulk groups (pg_bulk_copy.h) run in a transaction of their own; any other operation
 // ends the group first, durably.
 //
-// In use: a connection with a table open holds a shared advisory lock on its schema's
-// key (InUseKey); DeleteDatabase takes that lock exclusively, so it is refused while any
-// program has a table of the schema open.
+// In use: a connection with a table open holds a shared advisory lock on a key of its
+// own (MarkInUse): the schema's oid and a number chosen at random, taken without waiting.
+// DeleteDatabase locks the tables themselves (ACCESS EXCLUSIVE, which needs rights on
+// them, and waits for every session reading or writing them) and then refuses while a
+// session of a role with a right on them holds a key of the schema (OpenElsewhere). Any
+// role may take any advisory key, so no lock of the store waits for one, and a key held
+// by a role granted nothing on the tables counts for nothing: such a role can neither
+// hold the programs up nor keep a rebuild out. What it cannot prevent: a program that
+// opens a table in the moment between DeleteDatabase's look at the keys and the drop's
+// commit finds the table gone at its next statement ("Database needs repair").
 //
 // A connection belongs to the process that made it: a child process (fork) never uses
 // or ends one it inherited, it makes its own.
 //
-// Failures: the server's errors give the store's messages as pg_error.h lists them; a
-// connection that cannot be made or is lost gives "Bad file name or number". After a
+// Failures: the server's errors give the store's messages as pg_error.h lists them
+// (with a cause where it tells more: a lock not granted in 30 seconds); a connection
+// that cannot be made or is lost gives "Bad file name or number"; a result that does not
+// hold what its statement asks for, "Database needs repair" (pg_result.h). After a
 // failure inside a transaction the transaction is rolled back, so the next operation
 // starts clean.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -88,26 +114,44 @@ public:
     // text quoted as a literal, for the statements that take no parameters (COMMENT).
     std::string Literal(std::string_view text) const;
 
-    // Runs sql with params; on a failure the store's error (see above).
-    Result Run(std::string_view sql, const Params& params = {}, Results results = Results::Text);
+    // Runs sql with params, whose rows hold columns; on a failure the store's error (see
+    // above).
+    Result Run(std::string_view sql, const Params& params = {}, const Columns& columns = {});
+    // Runs sql as Run does the first time this connection runs name, prepared under name
+    // the second time and by that name afterwards: a statement run often is parsed and
+    // planned once, and a program that runs it once (a search) spends no round trip on
+    // preparing it.
+    Result RunPrepared(const char* name, const char* sql, const Params& params, const Columns& columns);
     // Runs sql, which takes no parameters and may be several statements.
     void Execute(const char* sql);
     // Checks a result that libpq gave for a statement of this connection: the result when
-    // it succeeded, the store's error otherwise.
-    Result Check(PGresult* result);
+    // it succeeded and its rows hold columns (Result::Expect), the store's error otherwise.
+    Result Check(PGresult* result, const Columns& columns = {});
     // A name for a statement prepared on this connection, unique to it.
     std::string NextStatementName();
 
     // Call before every operation that reads.
     void BeforeRead();
-    // Runs write, which changes the database, on its own (see Transactions above).
+    // Runs write, which changes the database, in a transaction of its own that may write
+    // (see Reads and writes, and Transactions above), sent with first (statements, each
+    // after a "; ") as it begins.
     template <typename Write>
-    auto Written(Write write) {
+    auto Written(Write write, const std::string& first = "") {
         if (transaction_ == Transaction::FailedBatch) throw StoreError(StoreCode::BadFileMode);
-        EndTransaction();
         ++generation_;
-        return write();
+        // In a batch the write joins the transaction that BeginBatch began.
+        if (transaction_ == Transaction::Batch) {
+            if (!first.empty()) Execute(first.substr(2).c_str());
+            return write();
+        }
+        EndTransaction();
+        Execute((beginWrite_ + first).c_str());
+        auto written = write();
+        Execute("COMMIT");
+        return written;
     }
+    // The statement that begins a transaction that writes.
+    const std::string& BeginWrite() const { return beginWrite_; }
     // Runs body, statements that take a strong lock on a table (DDL), in a transaction of
     // its own whose lock waits give up after 100 ms, tried again until 30 seconds have
     // passed: a statement waiting for a strong lock holds up every later statement on
@@ -130,10 +174,17 @@ public:
     // Ends the open group durably, and the snapshot's transaction.
     void EndTransaction();
 
-    // Holds the shared advisory lock of the schema's key (see In use above), once.
+    // Holds the shared advisory lock of a key of this connection's own (see In use above),
+    // once.
     void MarkInUse();
-    // The advisory lock key of the schema: the same for every program on the same schema.
-    std::int64_t InUseKey() const;
+    // Another session of a role with a right on any of the tables (their oids, as an
+    // array of the server's: "{16384,16390}") that holds a key of the schema, if any:
+    // `role "clerk" (server process 1234)`.
+    std::optional<std::string> OpenElsewhere(const std::string& tableOids);
+    // Another session holding a lock on any of the tables, if any, named the same way.
+    std::optional<std::string> LockedElsewhere(const std::string& tableOids);
+    // Whether the last failure was a lock not granted in time.
+    bool LockNotGranted() const;
 
 private:
     // FailedBatch: a batch that a failure rolled back, not yet ended by its owner.
@@ -147,6 +198,8 @@ private:
     std::int64_t BatchKey() const;
     // Rolls back the transaction the server has open, if any.
     void RollBack();
+    // After a failure: abandons the open group and rolls back.
+    void GiveUp();
     // Whether the server answers on this connection.
     bool Answers() const;
     // Runs attempt (which throws StoreError on a failure) until it succeeds, fails other
@@ -154,7 +207,11 @@ private:
     template <typename Attempt>
     void RetriedWhileLocked(Attempt attempt);
 
-    static constexpr const char* kShortLockWaits = "BEGIN; SET LOCAL lock_timeout = '100ms'";
+    // The statements that begin a transaction of short lock waits.
+    std::string ShortLockWaits() const;
+    static constexpr const char* kLockNotAvailable = "55P03";
+    // The two halves of the in-use key, as parameters.
+    Params MarkParams() const;
     static std::shared_ptr<Connection> Connect(const std::string& setting);
 
     PGconn* connection_;
@@ -167,12 +224,14 @@ private:
     std::uint64_t statements_ = 0;
     bool holdSnapshot_ = false;
     bool inUse_ = false;
+    std::uint32_t markKey_ = 0;
+    std::string beginWrite_ = "BEGIN READ WRITE";
+    std::map<std::string, bool> prepared_;  // the names RunPrepared ran: whether prepared
     std::string lastFailure_;  // the SQLSTATE of the last failure
 };
 
 template <typename Attempt>
 void Connection::RetriedWhileLocked(Attempt attempt) {
-    constexpr const char* kLockNotAvailable = "55P03";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     if (transaction_ == Transaction::Batch || transaction_ == Transaction::FailedBatch) {
         throw StoreError(StoreCode::BadFileMode);
@@ -194,7 +253,7 @@ void Connection::RetriedWhileLocked(Attempt attempt) {
 template <typename Body>
 void Connection::WithShortLockWaits(Body body) {
     RetriedWhileLocked([&] {
-        Execute(kShortLockWaits);
+        Execute(ShortLockWaits().c_str());
         body();
         Execute("COMMIT");
     });

@@ -7,6 +7,7 @@
 #include "earlier_formats.h"
 #include "order_key.h"
 #include "pg_catalog.h"
+#include "pg_records.h"
 #include "store/store_error.h"
 
 namespace qrvn::pg {
@@ -82,9 +83,7 @@ void CarryKeysForward(Connection& connection, const std::string& tableOid, const
         const Result named = connection.Run("SELECT coalesce(pg_catalog.obj_description($1::pg_catalog.oid, 'pg_class'), '')",
                                             Params().Text(tableOid));
         if (named.Bytes(0, 0) == comment) return;  // another session brought it forward meanwhile
-        const Result records = connection.Run("SELECT " + connection.Quoted(RowIdColumn) + ", " +
-                                                  QuotedList(connection, table.columnNames) + " FROM " + qualified,
-                                              {}, Results::Binary);
+        const Result records = connection.Run(SelectRows(connection, table), {}, RowColumns(table));
         for (int first = 0; first < records.Rows(); first += kRecordsPerStatement) {
             WriteKeys(connection, table, records, first, std::min(records.Rows(), first + kRecordsPerStatement));
         }

@@ -41,4 +41,9 @@ StoreCode CodeOfState(std::string_view sqlState) {
     return StoreCode::BadFileNameOrNumber;
 }
 
+std::string CauseOfState(std::string_view sqlState) {
+    if (sqlState == "55P03") return "another session held a lock on the table for 30 seconds";
+    return {};
+}
+
 }  // namespace qrvn::pg

@@ -16,6 +16,7 @@
 //   a value the server refuses (class 22) ............................ "Type mismatch"
 //   anything else .................................................... "Bad file name or number"
 
+#include <string>
 #include <string_view>
 
 #include "store/store_error.h"
@@ -25,5 +26,8 @@ namespace qrvn::pg {
 // The store's code for the server's SQLSTATE (five characters; empty when the server
 // gave none, as when the connection is lost).
 StoreCode CodeOfState(std::string_view sqlState);
+// What the state tells of the failure's cause, for messages (StoreError::Cause); empty
+// where the message says all.
+std::string CauseOfState(std::string_view sqlState);
 
 }  // namespace qrvn::pg

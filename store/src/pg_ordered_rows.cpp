@@ -39,38 +39,43 @@ public:
         const std::string place = std::string("(").append(OrderColumns(connection, table, index, "")).append(")");
         const std::string held = std::string("(").append(Parameters(placeLength)).append(")");
         const std::string limit = std::string(" LIMIT $").append(std::to_string(placeLength + 1));
-        first_ = Prepared(connection, select + ascending + " LIMIT $1");
-        last_ = Prepared(connection, select + descending + " LIMIT $1");
-        after_ = Prepared(connection, select + " WHERE " + place + " > " + held + ascending + limit);
-        before_ = Prepared(connection, select + " WHERE " + place + " < " + held + descending + limit);
+        first_ = Prepared(connection, select + ascending + " LIMIT $1", RowColumns(table));
+        last_ = Prepared(connection, select + descending + " LIMIT $1", RowColumns(table));
+        const Columns columns = RowColumns(table);
+        after_ = Prepared(connection, select + " WHERE " + place + " OPERATOR(pg_catalog.>) " + held + ascending + limit,
+                          columns);
+        before_ = Prepared(connection,
+                           select + " WHERE " + place + " OPERATOR(pg_catalog.<) " + held + descending + limit, columns);
         for (std::size_t count = 1; count <= index.keyColumns.size(); ++count) {
             seek_.push_back(Prepared(connection, select + " WHERE (" +
                                                      QuotedList(connection, IndexKeyNames(table, index, count)) +
-                                                     ") >= (" + Parameters(count) + ")" + ascending + " LIMIT 1"));
+                                                     ") OPERATOR(pg_catalog.>=) (" + Parameters(count) + ")" +
+                                                     ascending + " LIMIT 1",
+                                                 RowColumns(table)));
         }
     }
 
     std::size_t First(std::size_t limit, std::vector<Row>& rows) override {
-        return Fetch(*first_, Params().Number(static_cast<std::int64_t>(limit)), rows);
+        return Fetch(*first_, Params().Number(static_cast<std::int64_t>(limit)), rows, limit);
     }
     std::size_t Last(std::size_t limit, std::vector<Row>& rows) override {
-        return Fetch(*last_, Params().Number(static_cast<std::int64_t>(limit)), rows);
+        return Fetch(*last_, Params().Number(static_cast<std::int64_t>(limit)), rows, limit);
     }
     std::size_t After(const OrderPlace& place, std::size_t limit, std::vector<Row>& rows) override {
-        return Fetch(*after_, PlaceParams(place).Number(static_cast<std::int64_t>(limit)), rows);
+        return Fetch(*after_, PlaceParams(place).Number(static_cast<std::int64_t>(limit)), rows, limit);
     }
     std::size_t Before(const OrderPlace& place, std::size_t limit, std::vector<Row>& rows) override {
-        return Fetch(*before_, PlaceParams(place).Number(static_cast<std::int64_t>(limit)), rows);
+        return Fetch(*before_, PlaceParams(place).Number(static_cast<std::int64_t>(limit)), rows, limit);
     }
     std::size_t AtOrAfter(const std::vector<std::string>& keys, std::vector<Row>& rows) override {
         Params params;
         for (const std::string& key : keys) params.Bytes(key);
-        return Fetch(*seek_[keys.size() - 1], params, rows);
+        return Fetch(*seek_[keys.size() - 1], params, rows, 1);
     }
 
 private:
-    static std::unique_ptr<Statement> Prepared(Connection& connection, std::string sql) {
-        return std::make_unique<Statement>(connection, std::move(sql), Results::Binary);
+    static std::unique_ptr<Statement> Prepared(Connection& connection, std::string sql, Columns columns) {
+        return std::make_unique<Statement>(connection, std::move(sql), std::move(columns));
     }
     static Params PlaceParams(const OrderPlace& place) {
         Params params;
@@ -78,8 +83,10 @@ private:
         params.Number(place.rowid);
         return params;
     }
-    static std::size_t Fetch(Statement& query, const Params& params, std::vector<Row>& rows) {
+    // Runs query, which gives at most limit rows, into rows; their count.
+    static std::size_t Fetch(Statement& query, const Params& params, std::vector<Row>& rows, std::size_t limit) {
         const Result result = query.Run(params);
+        result.ExpectAtMost(limit);
         const auto count = static_cast<std::size_t>(result.Rows());
         if (rows.size() < count) rows.resize(count);
         for (std::size_t i = 0; i < count; ++i) ReadRow(result, static_cast<int>(i), rows[i]);

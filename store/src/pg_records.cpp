@@ -26,6 +26,11 @@ Params ValueParams(const std::vector<std::string>& values, std::vector<std::stri
     return params;
 }
 
+// The condition that the row id is value (a parameter), by the system's operator.
+std::string RowIdIs(const Connection& connection, const std::string& value) {
+    return connection.Quoted(RowIdColumn) + " OPERATOR(pg_catalog.=) " + value;
+}
+
 std::string WrittenColumns(const Connection& connection, const TableShape& table) {
     return QuotedList(connection, table.columnNames) + ", " + QuotedList(connection, table.keyNames);
 }
@@ -33,8 +38,14 @@ std::string WrittenColumns(const Connection& connection, const TableShape& table
 }  // namespace
 
 std::string SelectRows(const Connection& connection, const TableShape& table) {
-    return "SELECT " + connection.Quoted(RowIdColumn) + ", " + QuotedList(connection, table.columnNames) + " FROM " +
+    return "SELECT " + connection.Quoted(RowIdColumn) + ", " + QuotedList(connection, table.columnNames) + " FROM ONLY " +
            connection.Qualified(table.name);
+}
+
+Columns RowColumns(const TableShape& table) {
+    Columns columns{Column::Bigint};
+    columns.resize(1 + table.columnNames.size(), Column::Bytea);
+    return columns;
 }
 
 void ReadRow(const Result& result, int at, Row& row) {
@@ -44,25 +55,23 @@ void ReadRow(const Result& result, int at, Row& row) {
 }
 
 Records::Records(Connection& connection, const TableShape& table)
-    : read_(connection, SelectRows(connection, table) + " WHERE " + connection.Quoted(RowIdColumn) + " = $1",
-            Results::Binary),
+    : read_(connection, SelectRows(connection, table) + " WHERE " + RowIdIs(connection, "$1"), RowColumns(table)),
       insert_(connection,
               "INSERT INTO " + connection.Qualified(table.name) + " (" + WrittenColumns(connection, table) +
                   ") VALUES (" + ParameterList(1, 2 * table.columnNames.size()) + ") RETURNING " +
                   connection.Quoted(RowIdColumn),
-              Results::Binary),
+              {Column::Bigint}),
       update_(connection,
-              "UPDATE " + connection.Qualified(table.name) + " SET (" + WrittenColumns(connection, table) +
+              "UPDATE ONLY " + connection.Qualified(table.name) + " SET (" + WrittenColumns(connection, table) +
                   ") = ROW(" + ParameterList(1, 2 * table.columnNames.size()) + ") WHERE " +
-                  connection.Quoted(RowIdColumn) + " = $" + std::to_string(2 * table.columnNames.size() + 1),
-              Results::Binary),
-      delete_(connection,
-              "DELETE FROM " + connection.Qualified(table.name) + " WHERE " + connection.Quoted(RowIdColumn) + " = $1",
-              Results::Binary),
-      count_(connection, "SELECT pg_catalog.count(*) FROM " + connection.Qualified(table.name), Results::Binary) {}
+                  RowIdIs(connection, "$" + std::to_string(2 * table.columnNames.size() + 1)),
+              {}),
+      delete_(connection, "DELETE FROM ONLY " + connection.Qualified(table.name) + " WHERE " + RowIdIs(connection, "$1"), {}),
+      count_(connection, "SELECT pg_catalog.count(*) FROM ONLY " + connection.Qualified(table.name), {Column::Bigint}) {}
 
 bool Records::Read(std::int64_t rowid, Row& row) {
     const Result result = read_.Run(Params().Number(rowid));
+    result.ExpectAtMost(1);
     if (result.Rows() == 0) return false;
     ReadRow(result, 0, row);
     return true;

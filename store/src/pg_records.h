@@ -1,6 +1,8 @@
 #pragma once
 // The records of one table on the server, read and written by row id (their values as
 // record_values.h keeps them, their key columns written beside them: pg_catalog.h).
+// Every statement names the table alone (ONLY): the rows of a table made to inherit
+// from it never come into what is read, counted or changed.
 
 #include <cstdint>
 #include <string>
@@ -13,8 +15,10 @@
 
 namespace qrvn::pg {
 
-// The statement text that selects the row id, then the described columns, of table.
+// The statement text that selects the row id, then the described columns, of table, and
+// the columns of its rows.
 std::string SelectRows(const Connection& connection, const TableShape& table);
+Columns RowColumns(const TableShape& table);
 // Fills row from row number `at` of a binary result of a SelectRows statement.
 void ReadRow(const Result& result, int at, Row& row);
 

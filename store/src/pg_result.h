@@ -38,29 +38,53 @@ private:
     std::vector<std::unique_ptr<std::string>> owned_;
 };
 
-// Whether a statement's result columns come back as text or in binary form.
+// How the store reads a column of a result: in text form (whatever its type), or in
+// binary form as a bytea or a bigint. A statement's results come in binary form when
+// any of its columns is read so, in text form otherwise.
+enum class Column { Text, Bytea, Bigint };
+using Columns = std::vector<Column>;
+
+// Whether a statement's result columns come back as text or in binary form (libpq's
+// codes), and the form that a statement whose rows hold columns asks for.
 enum class Results { Text = 0, Binary = 1 };
+Results FormOf(const Columns& columns);
 
 // A result of the server, freed when it goes.
+//
+// A result is checked before it is used (Expect): a server, or something posing as one,
+// may answer with any number of columns of any type, values of any length and any
+// number of rows. Whatever does not fit what was asked for gives "Database needs
+// repair" with what the answer held, never a read beyond it.
 class Result {
 public:
     explicit Result(PGresult* result) : result_(result) {}
     Result(Result&&) noexcept = default;
     Result& operator=(Result&&) noexcept = default;
 
+    // Checks that the result holds columns, each of its type and form (columns empty: a
+    // statement that gives no rows, whose result is taken as it comes).
+    void Expect(const Columns& columns) const;
+    // Checks that the result holds at most limit rows.
+    void ExpectAtMost(std::size_t limit) const;
+
     PGresult* Get() const { return result_.get(); }
     int Rows() const { return PQntuples(result_.get()); }
+    int ColumnCount() const { return PQnfields(result_.get()); }
     bool IsNull(int row, int column) const { return PQgetisnull(result_.get(), row, column) != 0; }
-    // A column's value as it came: raw bytes for a binary bytea, the text for a text result.
+    // A column's value as it came: raw bytes for a binary bytea, the text for a text
+    // result. A row or column the result does not hold gives "Database needs repair".
     std::string_view Bytes(int row, int column) const {
+        if (row < 0 || row >= Rows() || column < 0 || column >= ColumnCount()) Missing(row, column);
         return {PQgetvalue(result_.get(), row, column), static_cast<std::size_t>(PQgetlength(result_.get(), row, column))};
     }
-    // A bigint column of a binary result.
+    // A bigint column of a binary result: eight bytes, or "Database needs repair".
     std::int64_t Number(int row, int column) const;
     // The number of rows a command changed.
     std::uint64_t Changed() const;
 
 private:
+    [[noreturn]] void Missing(int row, int column) const;
+
     struct Clear {
         void operator()(PGresult* result) const { PQclear(result); }
     };

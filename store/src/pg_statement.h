@@ -1,6 +1,7 @@
 #pragma once
-// A statement prepared on a server connection when it is first run, then run again by
-// name with new parameters: the server parses and plans it once per connection.
+// A statement of a server connection, sent with its text when it is first run, prepared
+// when it is run again and run by name afterwards (Connection::RunPrepared): the server
+// parses and plans it once per connection, and a statement run once costs one round trip.
 
 #include <string>
 
@@ -11,16 +12,20 @@ namespace qrvn::pg {
 
 class Statement {
 public:
-    Statement(Connection& connection, std::string sql, Results results)
-        : connection_(connection), sql_(std::move(sql)), results_(results) {}
+    // A statement whose rows hold columns.
+    Statement(Connection& connection, std::string sql, Columns columns)
+        : connection_(connection),
+          sql_(std::move(sql)),
+          columns_(std::move(columns)),
+          name_(connection.NextStatementName()) {}
 
     Result Run(const Params& params);
 
 private:
     Connection& connection_;
     std::string sql_;
-    Results results_;
-    std::string name_;  // empty until prepared
+    Columns columns_;
+    std::string name_;
 };
 
 }  // namespace qrvn::pg

@@ -19,13 +19,18 @@ namespace qrvn {
 
 namespace {
 
-// A table on the server: its connection, its shape, its records.
+// A table on the server: its connection, its shape, its records. Each write checks the
+// table again first (CheckTableUnchanged, pg_catalog.h), under the lock the write takes
+// anyway, so that nothing added to it since it was opened runs in the write.
 class ServerStorage : public TableStorage {
 public:
-    ServerStorage(std::string setting, std::shared_ptr<pg::Connection> connection, TableShape shape)
+    ServerStorage(std::string setting, std::shared_ptr<pg::Connection> connection, TableShape shape,
+                  TableDescriptor layout)
         : setting_(std::move(setting)),
           connection_(std::move(connection)),
           shape_(std::move(shape)),
+          layout_(std::move(layout)),
+          lockForWrite_("; LOCK TABLE " + connection_->Qualified(shape_.name) + " IN ROW EXCLUSIVE MODE"),
           records_(*connection_, shape_),
           rows_(*connection_, shape_) {}
     ~ServerStorage() override {
@@ -47,13 +52,13 @@ public:
 
     std::int64_t Insert(const std::vector<std::string>& values) override {
         if (bulk_) return bulk_->Insert(values);
-        return connection_->Written([&] { return records_.Insert(values); });
+        return Checked([&] { return records_.Insert(values); });
     }
     bool Update(std::int64_t rowid, const std::vector<std::string>& values) override {
-        return connection_->Written([&] { return records_.Update(rowid, values); });
+        return Checked([&] { return records_.Update(rowid, values); });
     }
     bool Delete(std::int64_t rowid) override {
-        return connection_->Written([&] { return records_.Delete(rowid); });
+        return Checked([&] { return records_.Delete(rowid); });
     }
     void CreateIndex(const std::string& indexName, bool unique, const std::vector<std::string>& columnNames) override {
         pg::CreateTableIndex(*connection_, shape_, indexName, unique, columnNames);
@@ -66,7 +71,7 @@ public:
 
     void HoldSnapshot() override { connection_->HoldSnapshot(); }
     void BeginBulkInsert() override {
-        if (!bulk_) bulk_ = std::make_unique<pg::BulkCopy>(*connection_, shape_);
+        if (!bulk_) bulk_ = std::make_unique<pg::BulkCopy>(*connection_, shape_, layout_);
     }
     void BeginBatch() override { connection_->BeginBatch(); }
     void CommitBatch() override { connection_->CommitBatch(); }
@@ -76,9 +81,21 @@ public:
     }
 
 private:
+    template <typename Write>
+    auto Checked(Write write) -> decltype(write()) {
+        return connection_->Written(
+            [&] {
+                pg::CheckTableUnchanged(*connection_, shape_, layout_);
+                return write();
+            },
+            lockForWrite_);
+    }
+
     std::string setting_;
     std::shared_ptr<pg::Connection> connection_;
     TableShape shape_;
+    TableDescriptor layout_;
+    std::string lockForWrite_;
     pg::Records records_;
     pg::Rows rows_;
     std::unique_ptr<pg::BulkCopy> bulk_;
@@ -106,7 +123,8 @@ std::unique_ptr<OpenedTable> OpenServerTable(const std::string& setting, const s
     std::shared_ptr<pg::Connection> connection = pg::Connection::For(setting);
     connection->MarkInUse();
     TableShape shape = ShapeOfTable(*connection, tableName, layout);
-    return std::make_unique<IndexedTable>(std::make_unique<ServerStorage>(setting, std::move(connection), std::move(shape)));
+    return std::make_unique<IndexedTable>(
+        std::make_unique<ServerStorage>(setting, std::move(connection), std::move(shape), layout));
 }
 
 bool ServerDatabaseExists(const std::string& setting) {

@@ -19,4 +19,10 @@ const char* MessageOf(StoreCode code) {
     return StoreMessage::NeedsRepair;
 }
 
+std::string StoreError::Described() const {
+    std::string described = what();
+    if (!cause_.empty()) described.append(": ").append(cause_);
+    return described;
+}
+
 }  // namespace qrvn

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 
 #include "cmdline/usage_error.h"
+#include "store/store_error.h"
 
 namespace qrvn::cmdline {
 namespace {
@@ -33,6 +36,37 @@ TEST(ShownArgument, EscapesWhatCouldActOnTheTerminal) {
         EXPECT_EQ(ShownArgument(c.argument), c.shown) << c.locale << ' ' << c.argument;
     }
     unsetenv("LC_ALL");
+}
+
+TEST(ReportEndingFailure, GivesAStoreErrorsCauseAfterItsMessageAndStatusOne) {
+    struct Case {
+        std::function<void()> failure;
+        std::string said;
+    };
+    const Case cases[] = {
+        {[] { throw StoreError(StoreCode::NeedsRepair, "the table \"QorvInfo\" has a trigger \"audit\""); },
+         "qrvs: QRVN.DBZ: Database needs repair: the table \"QorvInfo\" has a trigger \"audit\"\n"},
+        {[] { throw StoreError(StoreCode::NeedsRepair); }, "qrvs: QRVN.DBZ: Database needs repair\n"},
+        // A cause is shown as any message is: no control character reaches the terminal.
+        {[] { throw StoreError(StoreCode::InUse, "a program of role \"\x1B[2J\" has the table open"); },
+         "qrvs: QRVN.DBZ: Database in use by another program: a program of role \"\\x1B[2J\" has the table open\n"},
+        {[] { throw std::runtime_error("Permission denied"); }, "qrvs: Permission denied\n"},
+    };
+    setenv("QRVN_DATABASE", "", 1);  // the database is the file named
+    setenv("LC_ALL", "C.UTF-8", 1);
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        int status = 0;
+        try {
+            c.failure();
+        } catch (const std::exception& failure) {
+            status = ReportEndingFailure("qrvs", failure, [] { return std::string("QRVN.DBZ"); });
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(status, 1);
+    }
+    unsetenv("LC_ALL");
+    unsetenv("QRVN_DATABASE");
 }
 
 }  // namespace

@@ -26,7 +26,11 @@ TEST_F(ServerDatabase, DeletingIsRefusedWhileAnyProgramHasTheTableOpenAndChanges
     MakeTable({"1|NY|A|1"});
     const auto other = StartHolder(DatabaseFileName);
     ASSERT_TRUE(other->ReadBytes(1));
-    EXPECT_EQ(FailureOf([] { DeleteDatabase(DatabaseFileName); }), StoreMessage::InUse);
+    const std::string refused = DescribedFailureOf([] { DeleteDatabase(DatabaseFileName); });
+    EXPECT_TRUE(refused.starts_with(std::string(StoreMessage::InUse) + ": a program of role \"" + ClusterSuperuser +
+                                    "\" (server process ") &&
+                refused.ends_with(") has the table open"))
+        << refused;
     EXPECT_EQ(Admin("SELECT count(*) FROM {t}"), "1");
     other->Signal();
     ASSERT_TRUE(other->ReadBytes(1));

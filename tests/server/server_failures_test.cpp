@@ -17,7 +17,6 @@ namespace {
 
 class ServerFailures : public ServerTest {
 protected:
-    void UseSetting(const std::string& setting) { ::setenv("QRVN_DATABASE", setting.c_str(), 1); }
     std::string OpenFailure() {
         const std::string failure = FailureOf([&] { Open(); });
         CloseAll();

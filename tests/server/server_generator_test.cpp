@@ -146,7 +146,8 @@ TEST_F(ServerGenerator, EveryKillOfABuildLeavesTheOldTableOrTheNewOne) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         ::setenv("QRVN_DATABASE", superuser.c_str(), 1);
         Ship(OldRows);  // the old rows again, in the same table with its grants
-        ASSERT_EQ(Run({}, "YES\n").exitCode, 0);
+        const ProcessResult again = Run({}, "YES\n");
+        ASSERT_EQ(again.exitCode, 0) << again.err;
         Ship(NumberedRows(0, 20000));
         RunProcess(dir / "QRVNGEN", {}, dir.Path(), "YES\n", std::chrono::milliseconds(buildMs * attempt / 5));
         UseRole(reader);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "tests/faults/qrvn_driver.h"
 #include "tests/faults/shipped_files.h"
 #include "tests/faults/table_check.h"
+#include "tests/server/reshaping_proxy.h"
 #include "tests/server/server_test.h"
 #include "tests/support/fixture.h"
 #include "tests/support/support.h"
@@ -228,6 +230,56 @@ TEST_F(ServerPrograms, ARoleThatMayNotReadGetsQrvsMessageAndOneThatMayNotWriteSe
     EXPECT_EQ(window.ShownCount(), static_cast<long>(StartRows.size())) << window.Screen();
     EXPECT_EQ(Admin("SELECT count(*) FROM {t}"), std::to_string(StartRows.size()));
     EXPECT_EQ(Admin("SELECT count(*) FROM {t} WHERE \"City\" = 'REFUSED'"), "0");
+}
+
+TEST_F(ServerPrograms, QrvngenRefusedWhileAWindowHasTheTableOpenNamesTheWindowsSession) {
+    MakeTable(StartRows);
+    ScratchDir folder;
+    QrvnDriver window(folder.Path(), CopyProgram("QRVN", folder.Path()));
+    ASSERT_TRUE(window.Started()) << window.Screen();
+    CopyGenerator(folder.Path());
+    const ProcessResult generator = RunProcess(folder / "QRVNGEN", {}, folder.Path(), "YES\n", 120s);
+    EXPECT_EQ(generator.exitCode, 1);
+    EXPECT_NE(generator.err.find(": Database in use by another program: a program of role \"" +
+                                 std::string(ClusterSuperuser) + "\" (server process "),
+              std::string::npos)
+        << generator.err;
+    EXPECT_NE(generator.err.find(") has the table open\n"), std::string::npos) << generator.err;
+    EXPECT_EQ(Admin("SELECT count(*) FROM {t}"), std::to_string(StartRows.size()));
+}
+
+TEST_F(ServerPrograms, QrvsRefusesATableWithATriggerAndAServerAnsweringWrongShapesSayingWhy) {
+    MakeTable(StartRows);
+    ScratchDir folder;
+    const fs::path qrvs = CopyProgram("QRVS", folder.Path());
+    const std::vector<std::string> lookup = {"--zip", "49085"};
+    Admin("CREATE TABLE {s}.ran (what text); "
+          "CREATE FUNCTION {s}.audit() RETURNS trigger LANGUAGE plpgsql AS "
+          "$$BEGIN INSERT INTO {s}.ran VALUES ('audit'); RETURN NEW; END$$; "
+          "CREATE TRIGGER audit BEFORE INSERT OR UPDATE ON {t} FOR EACH ROW EXECUTE FUNCTION {s}.audit()");
+    const ProcessResult planted = RunProcess(qrvs, lookup, folder.Path());
+    EXPECT_EQ(planted.exitCode, 1);
+    EXPECT_EQ(planted.out, "");
+    EXPECT_TRUE(planted.err.starts_with("qrvs: ")) << planted.err;
+    EXPECT_TRUE(planted.err.ends_with(": Database needs repair: the table \"QorvInfo\" has a trigger \"audit\"\n"))
+        << planted.err;
+
+    Admin("DROP TRIGGER audit ON {t}");
+    const std::string direct = Schema().Setting();
+    for (const int columns : {2, 4, 6}) {
+        SCOPED_TRACE(std::to_string(columns) + " columns");
+        const ReshapingProxy server(Cluster(), "row:id", columns);
+        const SettingScope through(server.Through(direct));
+        const ProcessResult reshaped = RunProcess(qrvs, lookup, folder.Path());
+        EXPECT_EQ(reshaped.exitCode, 1) << reshaped.err;
+        EXPECT_NE(reshaped.err.find(": Database needs repair: the server answered with " + std::to_string(columns) +
+                                    " columns where 5 were asked for"),
+                  std::string::npos)
+            << reshaped.err;
+    }
+    const ProcessResult healthy = RunProcess(qrvs, lookup, folder.Path());
+    EXPECT_EQ(healthy.exitCode, 0) << healthy.err;
+    EXPECT_NE(healthy.out.find("SAINT JOSEPH"), std::string::npos) << healthy.out;
 }
 
 }  // namespace

@@ -7,6 +7,15 @@
 
 namespace qrvn::testing {
 
+std::string DescribedFailureOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const StoreError& error) {
+        return error.Described();
+    }
+    return "no failure";
+}
+
 void ServerTest::SetUp() {
     const std::optional<RunCluster> cluster = ThisRunsCluster();
     const std::string reason = !cluster ? "QRVN_TEST_CLUSTER names no test cluster" : cluster->unavailable;
@@ -35,7 +44,9 @@ std::string ServerTest::Filled(std::string sql, const std::string& role) const {
 
 std::string ServerTest::Admin(const std::string& sql) const { return RunSql(cluster_, Filled(sql)); }
 
-void ServerTest::UseRole(const std::string& user) { ::setenv("QRVN_DATABASE", schema_->Setting(user).c_str(), 1); }
+void ServerTest::UseRole(const std::string& user) { UseSetting(schema_->Setting(user)); }
+
+void ServerTest::UseSetting(const std::string& setting) { ::setenv("QRVN_DATABASE", setting.c_str(), 1); }
 
 std::string ServerTest::MakeRole(const std::string& kind, const std::string& grants) {
     const std::string role = kind + "_" + schema_->Name();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@
 #include "tests/support/pg_cluster.h"
 
 namespace qrvn::testing {
+
+// The message of the StoreError that operation throws with its cause after it, as a
+// program shows it (StoreError::Described); "no failure" when it throws none.
+std::string DescribedFailureOf(const std::function<void()>& operation);
 
 class ServerTest : public ::testing::Test {
 public:
@@ -35,6 +40,8 @@ protected:
     // A role that may log in, unique to this test; grants (SQL, with "{r}" the role's
     // name, "{s}" and "{t}" as for Admin) are given to it. Its name.
     std::string MakeRole(const std::string& kind, const std::string& grants = "");
+    // From now on the store reaches the server through setting.
+    void UseSetting(const std::string& setting);
     // Where the cluster is.
     const ClusterAddress& Cluster() const { return cluster_; }
     const ScratchSchema& Schema() const { return *schema_; }

@@ -96,24 +96,30 @@ std::string ClusterAddress::Setting(const std::string& user, const std::string& 
     return setting;
 }
 
-std::string RunSql(const ClusterAddress& cluster, const std::string& sql) {
-    PGconn* connection = PQconnectdb(cluster.Setting().c_str());
-    if (PQstatus(connection) != CONNECTION_OK) {
-        const std::string message = PQerrorMessage(connection);
-        PQfinish(connection);
+HeldSession::HeldSession(const std::string& setting) : connection_(PQconnectdb(setting.c_str())) {
+    if (PQstatus(connection_) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(connection_);
+        PQfinish(connection_);
         throw std::runtime_error("cannot reach the test cluster: " + message);
     }
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
-    PGresult* result = PQexec(connection, sql.c_str());
+    PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);
+}
+
+HeldSession::~HeldSession() { PQfinish(connection_); }
+
+std::string HeldSession::Run(const std::string& sql) {
+    PGresult* result = PQexec(connection_, sql.c_str());
     const ExecStatusType status = PQresultStatus(result);
     std::string value;
     if (status == PGRES_TUPLES_OK && PQntuples(result) > 0) value = PQgetvalue(result, 0, 0);
-    const std::string message = PQerrorMessage(connection);
     PQclear(result);
-    PQfinish(connection);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) throw std::runtime_error(sql + ": " + message);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        throw std::runtime_error(sql + ": " + PQerrorMessage(connection_));
+    }
     return value;
 }
+
+std::string RunSql(const ClusterAddress& cluster, const std::string& sql) { return HeldSession(cluster.Setting()).Run(sql); }
 
 std::optional<std::string> ClusterUnavailable() {
     if (ServerPrograms().empty()) {

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+struct pg_conn;
+
 namespace qrvn::testing {
 
 // The environment variable naming the state file of the test run's cluster.
@@ -37,6 +39,26 @@ struct ClusterAddress {
 // the last statement's result, or the empty text when it gives none. Throws
 // std::runtime_error with the server's message when it fails.
 std::string RunSql(const ClusterAddress& cluster, const std::string& sql);
+
+// A session of a test's own on a cluster, open while the object lives: for what holds
+// something across statements, such as a lock.
+class HeldSession {
+public:
+    // Connects with setting (a libpq connection string); throws std::runtime_error with
+    // the server's message when it cannot.
+    explicit HeldSession(const std::string& setting);
+    ~HeldSession();
+    HeldSession(const HeldSession&) = delete;
+    HeldSession& operator=(const HeldSession&) = delete;
+
+    // Runs sql (one or more statements): the first value of the last statement's result,
+    // or the empty text when it gives none. Throws std::runtime_error with the server's
+    // message when it fails.
+    std::string Run(const std::string& sql);
+
+private:
+    ::pg_conn* connection_;
+};
 
 // Why no test cluster can be made on this machine; nothing when one can.
 std::optional<std::string> ClusterUnavailable();

@@ -50,14 +50,26 @@
 //   a right refused to a write (INSERT, UPDATE, DELETE; only the
 //   table's owner creates, deletes indexes and deletes the
 //   database): the table stays open for reading; a read-only
-//   server; another session's lock held longer than 30 seconds;
-//   a deadlock ................................................ "Bad file mode"
+//   server; another session's lock held longer than 30 seconds
+//   (the cause says so); a deadlock ........................... "Bad file mode"
+//   DeleteDatabase while another session holds a table of the
+//   store locked for 30 seconds (the cause says so) ........... "Database in use by another program"
 //   the table, a column or an index of the store gone from the
 //   server while the table is open; a table of that name that is
 //   not the store's; one whose order keys an earlier Quorvane
 //   wrote, opened by a role other than its owner or by a program
 //   that only reads (Formats below); damaged data reported by
 //   the server ................................................ "Database needs repair"
+//   a table with anything the store does not make, found before
+//   the first read: row-level security, a trigger, a rule, a
+//   policy, a constraint but the primary key, an index over an
+//   expression or part of the rows, a child table, a column, a
+//   default, an identity or a generated expression other than
+//   the store's; an answer of the server that does not hold what
+//   its statement asked for (the number of columns, their types,
+//   a value's length, the number of rows) .................... "Database needs repair"
+//     with the cause (StoreError::Cause): e.g. the table "QorvInfo" has a trigger "audit";
+//     the server answered with 4 columns where 5 were asked for
 //   the server out of memory or connections .................. "Insufficient ISAM buffers"
 //   the server's disk full .................................... "Disk full"
 //   the installation's settings file cannot be used: SiteError (site/site_error.h),
@@ -123,6 +135,18 @@
 //   - DeleteDatabase refuses while any program has the database open, so that no
 //     program is left working on a removed file; a program that opens the database
 //     while it is removed waits and opens the file its name holds afterwards.
+//   - On a server the store trusts nothing in a table but its rows: what could run code
+//     in a program's session or change what it reads is refused (above) before it can
+//     run, at the open and again before each write; a read names the table alone (no
+//     inheriting table's rows) and fails rather than let row-level security turned on
+//     later run or hide rows; every session's search path begins with pg_catalog and
+//     the store names the schema of every operator and function it uses, so that
+//     nothing a table's owner creates is found first; a session's transactions are read
+//     only but for the store's own writes. A program counts as having a table open (DeleteDatabase) by an
+//     advisory lock on a key of its own session's, and only for a role with a right on
+//     the table: any role may take any advisory key, so no program ever waits for one,
+//     and a role granted nothing on the table holds no program up and keeps no rebuild
+//     out (pg_connection.h).
 
 #include <cstdint>
 #include <memory>

@@ -3,11 +3,11 @@
 // message of that code below, which is what a program prints when it ends on the
 // failure. Callers test the code (Is), never the text.
 //
-// A failure may carry its cause besides (Cause()): what the store found, in a few words
-// for the person who mends it, e.g. the object in a store file that the store did not
-// make, or the programs holding the lock that a write waited for. The message stays
-// exactly the code's; the command-line programs print the cause after it on standard
-// error, as "MESSAGE: CAUSE" (cmdline/program_messages.h). Empty when there is none.
+// Some failures carry a cause as well (Cause()): what the store found, in a few words
+// for the person who mends it, e.g. `the table "QorvInfo" has a trigger "audit"`, an
+// object in a store file that the store did not make, or the programs holding the lock a
+// write waited for; empty where the message says all. A program that shows it writes it
+// after the message, as "MESSAGE: CAUSE" (Described()), never in place of it.
 
 #include <stdexcept>
 #include <string>
@@ -54,7 +54,10 @@ public:
 
     StoreCode Code() const { return code_; }
     bool Is(StoreCode code) const { return code_ == code; }
-    std::string Cause() const { return cause_; }
+    const std::string& Cause() const { return cause_; }
+    // The message, then the cause after a colon when there is one:
+    //   Database needs repair: the table "QorvInfo" has a trigger "audit"
+    std::string Described() const;
 
 private:
     StoreCode code_;

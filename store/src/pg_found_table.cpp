@@ -1,0 +1,84 @@
+#include "pg_found_table.h"
+
+namespace qrvn::pg {
+
+namespace {
+
+// The first object of a kind on the table (c), by name, or NULL.
+#define QRVN_FIRST(what, from) "(SELECT " what " FROM " from " ORDER BY 1 LIMIT 1)"
+
+// One row per column of each matching table (one row with NULL columns for a table
+// without any), the table's own values repeated on each.
+constexpr const char* kLookUp =
+    "SELECT c.relname, pg_catalog.has_table_privilege(c.oid, 'SELECT'), "
+    "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), c.relkind, "
+    "c.relrowsecurity OR c.relforcerowsecurity, "
+    QRVN_FIRST("t.tgname", "pg_catalog.pg_trigger t WHERE t.tgrelid OPERATOR(pg_catalog.=) c.oid") ", "
+    QRVN_FIRST("r.rulename", "pg_catalog.pg_rewrite r WHERE r.ev_class OPERATOR(pg_catalog.=) c.oid") ", "
+    QRVN_FIRST("p.polname", "pg_catalog.pg_policy p WHERE p.polrelid OPERATOR(pg_catalog.=) c.oid") ", "
+    QRVN_FIRST("k.conname", "pg_catalog.pg_constraint k WHERE k.conrelid OPERATOR(pg_catalog.=) c.oid "
+                            "AND k.contype OPERATOR(pg_catalog.<>) 'p'") ", "
+    QRVN_FIRST("i.relname", "pg_catalog.pg_index x JOIN pg_catalog.pg_class i ON i.oid OPERATOR(pg_catalog.=) "
+                            "x.indexrelid WHERE x.indrelid OPERATOR(pg_catalog.=) c.oid "
+                            "AND (x.indexprs IS NOT NULL OR x.indpred IS NOT NULL)") ", "
+    QRVN_FIRST("h.relname", "pg_catalog.pg_inherits n JOIN pg_catalog.pg_class h ON h.oid OPERATOR(pg_catalog.=) "
+                            "n.inhrelid WHERE n.inhparent OPERATOR(pg_catalog.=) c.oid") ", "
+    "a.attname, a.atttypid, pg_catalog.col_description(c.oid, a.attnum), a.attidentity, a.attgenerated, "
+    "pg_catalog.pg_get_expr(d.adbin, d.adrelid), c.oid "
+    "FROM pg_catalog.pg_class c "
+    "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid OPERATOR(pg_catalog.=) c.oid "
+    "AND a.attnum OPERATOR(pg_catalog.>) 0 AND NOT a.attisdropped "
+    "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid OPERATOR(pg_catalog.=) a.attrelid "
+    "AND d.adnum OPERATOR(pg_catalog.=) a.attnum "
+    "WHERE c.relnamespace OPERATOR(pg_catalog.=) $1::pg_catalog.oid "
+    "AND (c.relkind OPERATOR(pg_catalog.=) 'r' OR c.relkind OPERATOR(pg_catalog.=) 'p') "
+    "AND pg_catalog.upper(c.relname COLLATE pg_catalog.\"C\") OPERATOR(pg_catalog.=) "
+    "pg_catalog.upper($2::pg_catalog.text COLLATE pg_catalog.\"C\") "
+    "ORDER BY c.oid, a.attnum";
+
+#undef QRVN_FIRST
+
+enum Field {
+    kName, kReadable, kComment, kKind, kRowSecurity, kTrigger, kRule, kPolicy, kConstraint, kIndex, kInheriting,
+    kColumn, kType, kDeclaredType, kIdentity, kGenerated, kDefault, kOid, kFields
+};
+
+// What kind of thing each of the fields kTrigger to kInheriting names.
+constexpr const char* kForeignKinds[] = {"a trigger", "a rule", "a policy", "a constraint",
+                                         "an expression or partial index", "a child table"};
+
+std::string Quote(std::string_view name) { return std::string(1, '"').append(name).append(1, '"'); }
+
+// The first thing on the table in row that the store does not make; empty when none.
+std::string ForeignOf(const Result& found, int row) {
+    std::string table = std::string("the table ").append(Quote(found.Bytes(row, kName)));
+    if (found.Bytes(row, kKind) != "r") return table.append(" is partitioned");
+    if (found.Bytes(row, kRowSecurity) == "t") return table.append(" has row-level security");
+    for (int field = kTrigger; field <= kInheriting; ++field) {
+        if (!found.IsNull(row, field)) {
+            return table.append(" has ").append(kForeignKinds[field - kTrigger]).append(" ").append(
+                Quote(found.Bytes(row, field)));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<FoundTable> LookUpTable(Connection& connection, const std::string& tableName) {
+    const Result found = connection.RunPrepared("qrvn_look_up_table", kLookUp,
+                                                Params().Text(std::to_string(connection.SchemaOid())).Text(tableName),
+                                                Columns(kFields, Column::Text));
+    if (found.Rows() == 0) return std::nullopt;
+    FoundTable table{std::string(found.Bytes(0, kName)), std::string(found.Bytes(0, kOid)), found.Bytes(0, kReadable) == "t",
+                     std::string(found.Bytes(0, kComment)), ForeignOf(found, 0), {}};
+    for (int row = 0; row < found.Rows() && found.Bytes(row, kName) == table.name; ++row) {
+        if (found.IsNull(row, kColumn)) continue;
+        table.columns.push_back({std::string(found.Bytes(row, kColumn)), std::string(found.Bytes(row, kType)),
+                                 std::string(found.Bytes(row, kDeclaredType)), std::string(found.Bytes(row, kIdentity)),
+                                 std::string(found.Bytes(row, kGenerated)), std::string(found.Bytes(row, kDefault))});
+    }
+    return table;
+}
+
+}  // namespace qrvn::pg
