@@ -28,8 +28,14 @@ void ReportFailure(std::string_view program, std::string_view location, std::str
 
 int ReportEndingFailure(std::string_view program, const std::exception& failure,
                         const std::function<std::string()>& databaseFile) {
-    const bool ofDatabase = dynamic_cast<const StoreError*>(&failure) != nullptr;
-    ReportFailure(program, ofDatabase ? DatabaseLocation(databaseFile()) : std::string(), failure.what());
+    const auto* ofDatabase = dynamic_cast<const StoreError*>(&failure);
+    if (ofDatabase == nullptr) {
+        ReportFailure(program, "", failure.what());
+        return 1;
+    }
+    const std::string cause = ofDatabase->Cause();
+    ReportFailure(program, DatabaseLocation(databaseFile()),
+                  cause.empty() ? std::string(failure.what()) : std::string(failure.what()) + ": " + cause);
     return 1;
 }
 

@@ -40,8 +40,10 @@ void ReportFailure(std::string_view program, std::string_view location, std::str
 
 // Reports the failure that ends a program and gives its exit status, 1: a StoreError
 // after the place of the database the program works on (DatabaseLocation, store.h, of
-// the file databaseFile gives, asked only then), any other failure after the program's
-// name alone (a failure about another file names that file itself).
+// the file databaseFile gives, asked only then), its cause, when it has one, after its
+// message ("qrvs: QRVN.DBZ: Database needs repair: the file holds a trigger "t", which
+// the store does not make"); any other failure after the program's name alone (a
+// failure about another file names that file itself).
 int ReportEndingFailure(std::string_view program, const std::exception& failure,
                         const std::function<std::string()>& databaseFile);
 

@@ -2,8 +2,16 @@
 // The failure of a store operation: a code to branch on and, as what(), exactly the
 // message of that code below, which is what a program prints when it ends on the
 // failure. Callers test the code (Is), never the text.
+//
+// A failure may carry its cause besides (Cause()): what the store found, in a few words
+// for the person who mends it, e.g. the object in a store file that the store did not
+// make, or the programs holding the lock that a write waited for. The message stays
+// exactly the code's; the command-line programs print the cause after it on standard
+// error, as "MESSAGE: CAUSE" (cmdline/program_messages.h). Empty when there is none.
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace qrvn {
 
@@ -41,12 +49,16 @@ const char* MessageOf(StoreCode code);
 class StoreError : public std::runtime_error {
 public:
     explicit StoreError(StoreCode code) : std::runtime_error(MessageOf(code)), code_(code) {}
+    StoreError(StoreCode code, std::string cause)
+        : std::runtime_error(MessageOf(code)), code_(code), cause_(std::move(cause)) {}
 
     StoreCode Code() const { return code_; }
     bool Is(StoreCode code) const { return code_ == code; }
+    std::string Cause() const { return cause_; }
 
 private:
     StoreCode code_;
+    std::string cause_;
 };
 
 }  // namespace qrvn
