@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "lock_holders.h"
 #include "store/store_error.h"
 
 namespace qrvn::sqlite {
@@ -21,6 +22,7 @@ StoreCode CodeFor(sqlite3* db, int rc) {
     case SQLITE_CANTOPEN: return StoreCode::BadFileNameOrNumber;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL: return StoreCode::InUse;
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_CONSTRAINT: return StoreCode::BadFileMode;
@@ -28,6 +30,15 @@ StoreCode CodeFor(sqlite3* db, int rc) {
     }
 }
 
-void Fail(sqlite3* db, int rc) { throw StoreError(CodeFor(db, rc)); }
+StoreError ErrorFor(sqlite3* db, int rc) {
+    const StoreCode code = CodeFor(db, rc);
+    if (code == StoreCode::InUse) {
+        const char* file = db != nullptr ? sqlite3_db_filename(db, "main") : nullptr;
+        return StoreError(code, LockedCause(file != nullptr ? file : ""));
+    }
+    return StoreError(code);
+}
+
+void Fail(sqlite3* db, int rc) { throw ErrorFor(db, rc); }
 
 }  // namespace qrvn::sqlite

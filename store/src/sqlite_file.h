@@ -25,6 +25,12 @@
 // if the file was removed or replaced meanwhile, the write reached no file that other
 // programs read, and it fails with "Bad file name or number".
 //
+// Locks of other programs: a read waits for them up to kBusyTimeout (or SQLite's own
+// retries, about 10 seconds, for the locks of the shared index) and then fails with
+// "Database in use by another program"; a write fails with "Bad file mode"; either with
+// the programs holding them as the cause (sqlite_error.h). Neither is ever "Database
+// needs repair".
+//
 // Freshness: every operation must see what other programs committed before it began,
 // yet a read transaction per operation costs several system calls (locks, a file size
 // check). So the connection keeps one read transaction open from operation to
@@ -51,6 +57,7 @@
 
 #include "database_files.h"
 #include "sqlite_statement.h"
+#include "store/store_error.h"
 #include "wal_watch.h"
 
 struct sqlite3;
@@ -80,15 +87,17 @@ public:
     // the write reached the file the name holds (see above).
     template <typename Change>
     auto Write(Change change) -> decltype(change()) {
-        BeforeWrite();
-        if constexpr (std::is_void_v<decltype(change())>) {
-            change();
-            CheckStillNamed();
-        } else {
-            auto result = change();
-            CheckStillNamed();
-            return result;
-        }
+        return Writing([&] {
+            BeforeWrite();
+            if constexpr (std::is_void_v<decltype(change())>) {
+                change();
+                CheckStillNamed();
+            } else {
+                auto result = change();
+                CheckStillNamed();
+                return result;
+            }
+        });
     }
     // Changes with every fresh read transaction and every write: rows read while it
     // stays the same are still what the file holds.
@@ -110,6 +119,18 @@ public:
 
 private:
     enum class Transaction { None, Reading, Grouping };
+
+    // Runs work, which writes: another program's lock that kept it from writing fails
+    // it with "Bad file mode", its cause kept.
+    template <typename Work>
+    static auto Writing(Work work) -> decltype(work()) {
+        try {
+            return work();
+        } catch (const StoreError& failure) {
+            if (!failure.Is(StoreCode::InUse)) throw;
+            throw StoreError(StoreCode::BadFileMode, failure.Cause());
+        }
+    }
 
     SqliteFile(sqlite3* db, DatabaseHold hold);
     void BeforeWrite();

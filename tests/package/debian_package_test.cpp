@@ -182,6 +182,14 @@ void ExpectOwned(const fs::path& path, gid_t group, mode_t mode) {
     EXPECT_EQ(owned.mode, mode) << path << std::oct << " mode 0" << owned.mode;
 }
 
+// The files of the state folder: the database and its side files the group's to write
+// and everyone's to read; the lock file the group's alone.
+void ExpectStateFilesOwned() {
+    for (const auto& file : fs::directory_iterator(State)) {
+        ExpectOwned(file.path(), GroupId(), file.path().filename() == "QRVN.DBZ-lock" ? 0660 : 0664);
+    }
+}
+
 // Every file, folder and link of the package's places with its owner, mode, link target
 // and contents: what a user must not be able to change.
 std::map<std::string, std::string> Snapshot() {
@@ -258,11 +266,11 @@ TEST_F(DebianPackageTest, LaysOutItsFilesForManyUsers) {
     for (int number = 1; number <= 5; ++number) ExpectOwned(Data / ("QRVN" + std::to_string(number) + ".DAT"), 0, 0644);
 
     // Root and the group own the state folder; only root adds or removes files in it.
-    // The database, built when the package was installed, and the side files beside it
-    // are the group's to write.
+    // The database, built when the package was installed, and the files beside it are
+    // the group's to write.
     ExpectOwned(State, GroupId(), 02755);
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(Database))) << "the database is built when installed";
-    for (const auto& file : fs::directory_iterator(State)) ExpectOwned(file.path(), GroupId(), 0664);
+    ExpectStateFilesOwned();
 }
 
 // Each attempt, run as a member of quorvane, must fail and change nothing.
@@ -328,6 +336,38 @@ TEST_F(DebianPackageTest, AnOutsidersEditIsRefusedAndTheWindowGoesOn) {
     EXPECT_TRUE(window->StatusEmpty()) << window->Screen();
     EXPECT_EQ(window->ShownCount(), count) << window->Screen();
     EXPECT_TRUE(ListedRows(RootShell("qrvs OUTSIDER EDIT, QV"), "OUTSIDER EDIT", "QV").empty());
+}
+
+// An outsider may read every file of the database but its lock file: no lock the
+// outsider takes on the database or its folder holds a member's edit up, and root's
+// rebuild, refused while a member's window is open, names the window, not the outsider.
+TEST_F(DebianPackageTest, AnOutsidersLocksHoldNoMemberUpAndTheGeneratorNamesTheWindow) {
+    EXPECT_NE(Outsider().Shell("flock -n /var/lib/quorvane/QRVN.DBZ-lock true").exitCode, 0);
+    std::vector<std::string> holders;
+    for (const char* target : {"/var/lib/quorvane/QRVN.DBZ", "/var/lib/quorvane"}) {
+        const ProcessResult started =
+            Outsider().Shell(std::string("flock -x ") + target + " sleep 120 </dev/null >/dev/null 2>&1 & echo $!");
+        ASSERT_EQ(started.exitCode, 0) << started.err;
+        holders.push_back(started.out.substr(0, started.out.find('\n')));
+    }
+    {
+        UsersWindow window(Member());
+        ASSERT_TRUE(window->Started()) << window->Screen();
+        ASSERT_TRUE(window->ClearAndType({"DESPITE OUTSIDER", "QV", "99994", "999"})) << window->Screen();
+        window->Add();
+        ASSERT_TRUE(window->ShownCount().has_value()) << window->Screen();
+        window->CloseBox();
+        EXPECT_EQ(ListedRows(OtherMember().Run({"qrvs", "DESPITE OUTSIDER,", "QV"}), "DESPITE OUTSIDER", "QV").size(),
+                  1u);
+
+        const ProcessResult rebuilt = RootShell("qrvngen", "YES\n");
+        EXPECT_EQ(rebuilt.exitCode, 1);
+        EXPECT_NE(rebuilt.err.find("Database in use by another program: the table is locked by "), std::string::npos)
+            << rebuilt.err;
+        EXPECT_NE(rebuilt.err.find("user " + Member().Name() + ")"), std::string::npos) << rebuilt.err;
+        EXPECT_EQ(rebuilt.err.find(Outsider().Name()), std::string::npos) << rebuilt.err;
+    }
+    for (const std::string& pid : holders) RootShell("kill " + pid);
 }
 
 TEST_F(DebianPackageTest, TheGeneratorRefusesWhileAWindowIsOpenAndTheWindowsEditsSurvive) {
@@ -425,7 +465,7 @@ TEST_F(DebianPackageTest, SymbolicLinksPlantedInTheStateFolderRedirectNothing) {
     EXPECT_EQ(RootShell("qrvngen", "YES\n").exitCode, 0);
 
     EXPECT_EQ(FileText(victim), "untouched\n");
-    for (const auto& file : fs::directory_iterator(State)) ExpectOwned(file.path(), GroupId(), 0664);
+    ExpectStateFilesOwned();
     ExpectQrvsListing(Outsider().Run({"qrvs", "Athens,", "MI"}), "ATHENS", "MI");
 }
 
