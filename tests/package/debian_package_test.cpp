@@ -338,39 +338,18 @@ TEST_F(DebianPackageTest, AnOutsidersEditIsRefusedAndTheWindowGoesOn) {
     EXPECT_TRUE(ListedRows(RootShell("qrvs OUTSIDER EDIT, QV"), "OUTSIDER EDIT", "QV").empty());
 }
 
-// An outsider may read every file of the database but its lock file: no lock the
-// outsider takes on the database or its folder holds a member's edit up, and root's
-// rebuild, refused while a member's window is open, names the window, not the outsider.
-TEST_F(DebianPackageTest, AnOutsidersLocksHoldNoMemberUpAndTheGeneratorNamesTheWindow) {
+// An outsider may read every file of the database but its lock file: the locks the
+// outsider takes meanwhile on the database and its folder hold the member's window up
+// in nothing, and the generator's refusal names the window, not the outsider.
+TEST_F(DebianPackageTest, TheGeneratorRefusesWhileAWindowIsOpenAndTheWindowsEditsSurvive) {
     EXPECT_NE(Outsider().Shell("flock -n /var/lib/quorvane/QRVN.DBZ-lock true").exitCode, 0);
-    std::vector<std::string> holders;
+    std::vector<std::string> outsidersLocks;
     for (const char* target : {"/var/lib/quorvane/QRVN.DBZ", "/var/lib/quorvane"}) {
         const ProcessResult started =
             Outsider().Shell(std::string("flock -x ") + target + " sleep 120 </dev/null >/dev/null 2>&1 & echo $!");
         ASSERT_EQ(started.exitCode, 0) << started.err;
-        holders.push_back(started.out.substr(0, started.out.find('\n')));
+        outsidersLocks.push_back(started.out.substr(0, started.out.find('\n')));
     }
-    {
-        UsersWindow window(Member());
-        ASSERT_TRUE(window->Started()) << window->Screen();
-        ASSERT_TRUE(window->ClearAndType({"DESPITE OUTSIDER", "QV", "99994", "999"})) << window->Screen();
-        window->Add();
-        ASSERT_TRUE(window->ShownCount().has_value()) << window->Screen();
-        window->CloseBox();
-        EXPECT_EQ(ListedRows(OtherMember().Run({"qrvs", "DESPITE OUTSIDER,", "QV"}), "DESPITE OUTSIDER", "QV").size(),
-                  1u);
-
-        const ProcessResult rebuilt = RootShell("qrvngen", "YES\n");
-        EXPECT_EQ(rebuilt.exitCode, 1);
-        EXPECT_NE(rebuilt.err.find("Database in use by another program: the table is locked by "), std::string::npos)
-            << rebuilt.err;
-        EXPECT_NE(rebuilt.err.find("user " + Member().Name() + ")"), std::string::npos) << rebuilt.err;
-        EXPECT_EQ(rebuilt.err.find(Outsider().Name()), std::string::npos) << rebuilt.err;
-    }
-    for (const std::string& pid : holders) RootShell("kill " + pid);
-}
-
-TEST_F(DebianPackageTest, TheGeneratorRefusesWhileAWindowIsOpenAndTheWindowsEditsSurvive) {
     UsersWindow window(Member());
     ASSERT_TRUE(window->Started()) << window->Screen();
     ASSERT_TRUE(window->ClearAndType({"BEFORE REBUILD", "QV", "99993", "999"})) << window->Screen();
@@ -379,8 +358,12 @@ TEST_F(DebianPackageTest, TheGeneratorRefusesWhileAWindowIsOpenAndTheWindowsEdit
     window->CloseBox();
 
     const ProcessResult rebuilt = RootShell("qrvngen", "YES\n");
+    for (const std::string& pid : outsidersLocks) RootShell("kill " + pid);
     EXPECT_EQ(rebuilt.exitCode, 1);
-    EXPECT_NE(rebuilt.err.find("Database in use by another program"), std::string::npos) << rebuilt.err;
+    EXPECT_NE(rebuilt.err.find("Database in use by another program: the table is locked by "), std::string::npos)
+        << rebuilt.err;
+    EXPECT_NE(rebuilt.err.find("user " + Member().Name() + ")"), std::string::npos) << rebuilt.err;
+    EXPECT_EQ(rebuilt.err.find(Outsider().Name()), std::string::npos) << rebuilt.err;
 
     // The window goes on writing to the database that everyone reads.
     ASSERT_TRUE(window->ClearAndType({"AFTER REBUILD", "QV", "99994", "999"})) << window->Screen();
