@@ -38,9 +38,11 @@ constexpr const char* kReadCache = "PRAGMA cache_size=-65536";
 constexpr const char* kBuildCache = "PRAGMA cache_size=-512";
 
 // The files open in this program, so that tables in one file share its connection.
+// Never destroyed: a program that ends with tables open closes its files as the
+// store's table of handles goes, which may be after every other static object.
 std::map<FileId, std::weak_ptr<SqliteFile>>& OpenFiles() {
-    static std::map<FileId, std::weak_ptr<SqliteFile>> files;
-    return files;
+    static auto* files = new std::map<FileId, std::weak_ptr<SqliteFile>>;
+    return *files;
 }
 
 // Opens an SQLite connection on path; closes it again and throws when that fails.
