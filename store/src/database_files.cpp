@@ -140,6 +140,9 @@ bool NothingThere(const DatabasePath& path, const Folder& folder) {
     });
 }
 
+// The cause of a failure to take the lock file's lock: the programs holding it.
+std::string HoldersCause(const DatabasePath& path) { return LockedCause({{path.Full() + kLockFileSuffix}}); }
+
 // lock, locked (LockWithin or LockNow), when it is still the lock file at path's name.
 bool StillTheLockFile(const DatabasePath& path, const FileDescriptor& lock) {
     return Names(path.Full() + kLockFileSuffix, IdOf(lock.Get()));
@@ -151,7 +154,7 @@ void MakeDatabase(const DatabasePath& path) {
     const Folder folder(path.folder);
     const FileDescriptor lock = OpenLockFile(path, folder);
     if (!lock.IsOpen()) FailToOpen(EACCES);
-    if (!LockWithin(lock.Get(), LOCK_EX)) throw StoreError(StoreCode::BadFileMode, LockedCause(path.Full()));
+    if (!LockWithin(lock.Get(), LOCK_EX)) throw StoreError(StoreCode::BadFileMode, HoldersCause(path));
     if (!StillTheLockFile(path, lock)) return;  // removed meanwhile: the caller tries again
     struct stat existing {};
     if (::fstatat(folder.Fd(), path.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return;
@@ -174,7 +177,7 @@ DatabaseHold DatabaseHold::Take(const DatabasePath& path) {
     for (;;) {
         FileDescriptor lock = OpenLockFile(path, Folder(path.folder));
         if (lock.IsOpen()) {
-            if (!LockWithin(lock.Get(), LOCK_SH)) throw StoreError(StoreCode::InUse, LockedCause(path.Full()));
+            if (!LockWithin(lock.Get(), LOCK_SH)) throw StoreError(StoreCode::InUse, HoldersCause(path));
             if (!StillTheLockFile(path, lock)) continue;
         }
         FileDescriptor file(::open(path.Full().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -203,7 +206,7 @@ void RemoveDatabase(const DatabasePath& path) {
             if (NothingThere(path, folder)) return;
             FailToChange(EACCES);
         }
-        if (!LockNow(lock.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse, LockedCause(path.Full()));
+        if (!LockNow(lock.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse, HoldersCause(path));
     } while (!StillTheLockFile(path, lock));
     // A symbolic link at a name is removed as a name; nothing follows it.
     folder.Remove(path.name);

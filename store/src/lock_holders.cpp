@@ -11,7 +11,6 @@
 #include <sstream>
 #include <vector>
 
-#include "database_path.h"
 
 namespace qrvn {
 
@@ -27,19 +26,29 @@ std::string LockedFileName(const std::string& path) {
     return name;
 }
 
-// The processes holding (not waiting for) a lock on any of files, in the order the
+// The processes holding (not waiting for) a lock at any of places, in the order the
 // system lists the locks, each once.
-std::vector<long> HoldersOf(const std::vector<std::string>& files) {
+std::vector<long> HoldersAt(const std::vector<LockPlace>& places) {
+    std::vector<std::string> files;
+    for (const LockPlace& place : places) files.push_back(LockedFileName(place.path));
     std::vector<long> holders;
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
-        // "1: FLOCK  ADVISORY  WRITE 4300 fe:00:1234 0 EOF"; a waiter has "->" after the number.
+        // "1: POSIX  ADVISORY  READ 4300 fe:00:1234 120 120" ("0 EOF" for a whole file); a
+        // waiter has "->" after the number.
         std::istringstream fields(line);
-        std::string number, kind, mode, access, file;
+        std::string number, kind, mode, access, file, first, last;
         long pid = 0;
-        if (!(fields >> number >> kind) || kind == "->" || !(fields >> mode >> access >> pid >> file)) continue;
-        if (pid <= 0 || pid == ::getpid() || std::find(files.begin(), files.end(), file) == files.end()) continue;
-        if (std::find(holders.begin(), holders.end(), pid) == holders.end()) holders.push_back(pid);
+        if (!(fields >> number >> kind) || kind == "->" || !(fields >> mode >> access >> pid >> file >> first >> last)) {
+            continue;
+        }
+        if (pid <= 0 || pid == ::getpid()) continue;
+        const std::int64_t from = std::stoll(first);
+        const std::int64_t to = last == "EOF" ? INT64_MAX : std::stoll(last);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const bool there = !files[i].empty() && files[i] == file && from <= places[i].last && to >= places[i].first;
+            if (there && std::find(holders.begin(), holders.end(), pid) == holders.end()) holders.push_back(pid);
+        }
     }
     return holders;
 }
@@ -71,19 +80,10 @@ std::string Described(long pid) {
 
 }  // namespace
 
-std::string LockedCause(const std::string& databasePath) {
+std::string LockedCause(const std::vector<LockPlace>& places) {
     try {
-        std::vector<std::string> paths;
-        if (!databasePath.empty()) paths = {databasePath, databasePath + kLockFileSuffix};
-        for (const char* suffix : kSideFileSuffixes) {
-            if (!databasePath.empty()) paths.push_back(databasePath + suffix);
-        }
-        std::vector<std::string> files;
-        for (const std::string& path : paths) {
-            if (std::string name = LockedFileName(path); !name.empty()) files.push_back(std::move(name));
-        }
         std::string holders;
-        for (const long pid : HoldersOf(files)) holders += (holders.empty() ? "" : ", ") + Described(pid);
+        for (const long pid : HoldersAt(places)) holders += (holders.empty() ? "" : ", ") + Described(pid);
         return "the table is locked by " + (holders.empty() ? std::string("another program") : holders);
     } catch (...) {
         return "the table is locked by another program";

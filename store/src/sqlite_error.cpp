@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <string>
 
 #include "lock_holders.h"
 #include "store/store_error.h"
@@ -21,8 +22,8 @@ StoreCode CodeFor(sqlite3* db, int rc) {
     case SQLITE_NOMEM: return StoreCode::InsufficientBuffers;
     case SQLITE_CANTOPEN: return StoreCode::BadFileNameOrNumber;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
     case SQLITE_PROTOCOL: return StoreCode::InUse;
+    case SQLITE_LOCKED:
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_CONSTRAINT: return StoreCode::BadFileMode;
@@ -32,11 +33,13 @@ StoreCode CodeFor(sqlite3* db, int rc) {
 
 StoreError ErrorFor(sqlite3* db, int rc) {
     const StoreCode code = CodeFor(db, rc);
-    if (code == StoreCode::InUse) {
-        const char* file = db != nullptr ? sqlite3_db_filename(db, "main") : nullptr;
-        return StoreError(code, LockedCause(file != nullptr ? file : ""));
-    }
-    return StoreError(code);
+    if (code != StoreCode::InUse) return StoreError(code);
+    // The locks that hold a write or the shared index's recovery up lie in the shared
+    // index: the writers' lock, the checkpointer's and the recovering program's, its
+    // bytes 120 to 122 (SQLite's "WAL-mode File Format").
+    const char* file = db != nullptr ? sqlite3_db_filename(db, "main") : nullptr;
+    if (file == nullptr || *file == '\0') return StoreError(code, LockedCause({}));
+    return StoreError(code, LockedCause({{std::string(file) + "-shm", 120, 122}}));
 }
 
 void Fail(sqlite3* db, int rc) { throw ErrorFor(db, rc); }

@@ -6,11 +6,12 @@
 //   SQLITE_NOMEM, SQLITE_IOERR_NOMEM ......................... "Insufficient ISAM buffers"
 //   SQLITE_CANTOPEN (folder missing, no permission to create
 //   or open the file) ........................................ "Bad file name or number"
-//   SQLITE_BUSY/LOCKED after the busy timeout, SQLITE_PROTOCOL
-//   (another program holds a lock of the file or of its shared
-//   index, e.g. one that SQLite's recovery of the index needs,
-//   and SQLite gave up after its own retries) ................ "Database in use by another program"
-//   SQLITE_READONLY/PERM (the file or its folder is
+//   SQLITE_BUSY after the busy timeout, SQLITE_PROTOCOL (another
+//   program holds a lock of the file or of its shared index,
+//   e.g. one that SQLite's recovery of the index needs, and
+//   SQLite gave up after its own retries) ..................... "Database in use by another program"
+//   SQLITE_LOCKED (a change this program's own reading holds
+//   up), SQLITE_READONLY/PERM (the file or its folder is
 //   write-protected), SQLITE_CONSTRAINT (a unique index refused
 //   a key) .................................................... "Bad file mode"
 //   everything else (SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_IOERR_DATA

@@ -200,9 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     ::testing::PrintToStringParamName());
 
-TEST_F(ForeignTool, QrvngenNamesTheProgramHoldingTheTableItMayNotRebuild) {
+TEST_F(ForeignTool, QrvngenNamesTheProgramHoldingTheTableItMayNotRebuildAndNoOutsider) {
     CopyGenerator(dir.Path());
     const std::string database = Database().string();
+    const Holder outsider([&] { return Flocked(database, O_RDONLY); });
+    ASSERT_TRUE(outsider.Holding());
     const Holder editor([&] {
         OpenTable(database, ZipTableName, 1, ZipTableDescriptor());
         return true;
