@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 
 #include "sqlite_order_key.h"
@@ -90,31 +91,42 @@ std::optional<std::vector<std::string>> KeyColumnsOf(std::string_view sql) {
     }
 }
 
-// The columns of table tableName after its row id, as the schema declares them.
-std::vector<ExistingColumn> ColumnsAfterRowid(sqlite3* db, const std::string& tableName) {
-    sqlite::Statement query(db, "SELECT name, type FROM pragma_table_info(?1) WHERE cid > 0");
-    sqlite::StatementRun run(query);
-    query.Bind(1, tableName);
-    std::vector<ExistingColumn> columns;
-    while (query.Step()) columns.push_back({std::string(query.Text(0)), std::string(query.Text(1))});
-    return columns;
-}
+// The columns of the file's tables after their row id, as the schema declares them,
+// each table's read once.
+class DeclaredColumns {
+public:
+    explicit DeclaredColumns(sqlite3* db) : query_(db, "SELECT name, type FROM pragma_table_info(?1) WHERE cid > 0") {}
+
+    const std::vector<ExistingColumn>& Of(const std::string& tableName) {
+        const auto known = columns_.find(tableName);
+        if (known != columns_.end()) return known->second;
+        sqlite::StatementRun run(query_);
+        query_.Bind(1, tableName);
+        std::vector<ExistingColumn>& columns = columns_[tableName];
+        while (query_.Step()) columns.push_back({std::string(query_.Text(0)), std::string(query_.Text(1))});
+        return columns;
+    }
+
+private:
+    sqlite::Statement query_;
+    std::map<std::string, std::vector<ExistingColumn>> columns_;
+};
 
 // Whether sql is how the store makes table name: CreateTable's definition of its
 // columns, each of a type DeclaredType gives.
-bool IsStoreTable(sqlite3* db, const std::string& name, std::string_view sql) {
-    const std::vector<ExistingColumn> columns = ColumnsAfterRowid(db, name);
+bool IsStoreTable(const std::vector<ExistingColumn>& columns, const std::string& name, std::string_view sql) {
     const bool typesKnown = std::all_of(columns.begin(), columns.end(), [](const ExistingColumn& column) {
         return IsDeclaredType(column.declaredType);
     });
     return typesKnown && !columns.empty() && sql == "CREATE TABLE " + TableDefinition(name, columns);
 }
 
-// Whether sql is how the store makes index name of table tableName: CreateTableIndex's
-// statement for the key columns it names.
-bool IsStoreIndex(sqlite3* db, const std::string& name, const std::string& tableName, std::string_view sql) {
+// Whether sql is how the store makes index name of table tableName, whose columns are
+// columns: CreateTableIndex's statement for the key columns it names.
+bool IsStoreIndex(const std::vector<ExistingColumn>& columns, const std::string& name, const std::string& tableName,
+                  std::string_view sql) {
     TableShape table{tableName, {}, {}, {}};
-    for (const ExistingColumn& column : ColumnsAfterRowid(db, tableName)) table.columnNames.push_back(column.name);
+    for (const ExistingColumn& column : columns) table.columnNames.push_back(column.name);
     const std::string prefix = StoredIndexPrefix(table);
     const std::optional<std::vector<std::string>> keyNames = KeyColumnsOf(sql);
     if (!name.starts_with(prefix) || !keyNames || keyNames->empty()) return false;
@@ -132,14 +144,16 @@ bool IsStoreIndex(sqlite3* db, const std::string& name, const std::string& table
 }  // namespace
 
 void VerifySchema(sqlite3* db) {
+    DeclaredColumns declared(db);
     sqlite::Statement query(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
     sqlite::StatementRun run(query);
     while (query.Step()) {
         const std::string type(query.Text(0));
         const std::string name(query.Text(1));
+        const std::string table(query.Text(2));
         const std::string_view sql = query.Text(3);
-        const bool made = type == "table"   ? !name.starts_with("sqlite_") && IsStoreTable(db, name, sql)
-                          : type == "index" ? IsStoreIndex(db, name, std::string(query.Text(2)), sql)
+        const bool made = type == "table"   ? !name.starts_with("sqlite_") && IsStoreTable(declared.Of(table), name, sql)
+                          : type == "index" ? IsStoreIndex(declared.Of(table), name, table, sql)
                                             : false;
         if (!made) {
             throw StoreError(StoreCode::NeedsRepair,

@@ -44,9 +44,12 @@
 // (HoldSnapshot()).
 //
 // Failures: a file that is damaged (a page failing its checksum, page_checksums.h),
-// empty or not the store's gives "Database needs repair"; a file that cannot be
-// created or opened (folder missing, no permission) gives "Bad file name or number"
-// (see sqlite_error.h for the rest).
+// empty or not the store's, or that holds anything the store did not make (catalog.h,
+// VerifySchema), gives "Database needs repair"; a file that cannot be created or opened
+// (folder missing, no permission) gives "Bad file name or number"; one whose side files
+// another tool removed, for a user who may not make them again, "Bad file mode" with
+// the missing files and what mends it as the cause (store.h tells why the store does
+// not read on without them). See sqlite_error.h for the rest.
 
 #include <cstddef>
 #include <cstdint>
