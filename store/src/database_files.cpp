@@ -47,6 +47,7 @@ private:
 struct NewFileRights {
     mode_t mode;
     std::optional<gid_t> group;
+    std::optional<uid_t> owner = std::nullopt;  // given by root alone
 
     static NewFileRights In(const Folder& folder) {
         struct stat status {};
@@ -56,11 +57,20 @@ struct NewFileRights {
     }
     // Those of the lock file: opened by those who may write alone.
     NewFileRights OfLockFile() const { return {static_cast<mode_t>((mode & S_IWGRP) != 0 ? 0660 : 0600), group}; }
+    // Those of the lock file that root makes beside a database made before lock files
+    // were kept: the database's owner's, and its group's when the group may write it.
+    static NewFileRights OfLockFileBeside(const struct stat& database) {
+        return {static_cast<mode_t>((database.st_mode & S_IWGRP) != 0 ? 0660 : 0600), database.st_gid, database.st_uid};
+    }
 
     void ApplyTo(int fd) const {
         struct stat status {};
         if (::fstat(fd, &status) != 0) FailToOpen(errno);
-        if (group && status.st_gid != *group && ::fchown(fd, static_cast<uid_t>(-1), *group) != 0) FailToChange(errno);
+        const bool regroup = group && status.st_gid != *group;
+        const bool reown = owner && status.st_uid != *owner;
+        if ((regroup || reown) && ::fchown(fd, reown ? *owner : static_cast<uid_t>(-1), regroup ? *group : static_cast<gid_t>(-1)) != 0) {
+            FailToChange(errno);
+        }
         if (::fchmod(fd, mode) != 0) FailToChange(errno);
     }
 };
@@ -126,7 +136,12 @@ FileDescriptor OpenLockFile(const DatabasePath& path, const Folder& folder) {
         }
         if (IsRefusal(errno)) return {};
         if (errno != ENOENT) FailToOpen(errno);
-        if (PlaceNewFile(lockPath, NewFileRights::In(folder).OfLockFile(), "") == Placing::Refused) return {};
+        struct stat database {};
+        const bool besideOne = ::geteuid() == 0 &&
+                               ::fstatat(folder.Fd(), path.name.c_str(), &database, AT_SYMLINK_NOFOLLOW) == 0;
+        const NewFileRights rights =
+            besideOne ? NewFileRights::OfLockFileBeside(database) : NewFileRights::In(folder).OfLockFile();
+        if (PlaceNewFile(lockPath, rights, "") == Placing::Refused) return {};
     }
 }
 

@@ -246,6 +246,26 @@ TEST_F(ForeignTools, RemovingWhileAProgramHoldsTheDatabaseNamesIt) {
     ASSERT_TRUE(other->ReadBytes(1));
 }
 
+TEST_F(ForeignTools, RootGivesTheLockFileOfAnOlderDatabaseToThoseWhoMayWriteIt) {
+    QRVN_SKIP_UNLESS_ROOT("gives files to another user");
+    MakeZipDatabase(File(), {"1|NY|A|1"});
+    const fs::path lockFile = Beside(File(), "-lock");
+    fs::remove(lockFile);  // as a database made before lock files were kept
+    constexpr uid_t kOwner = 4243;
+    constexpr gid_t kGroup = 4244;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        ASSERT_EQ(::chown(Beside(File(), suffix).c_str(), kOwner, kGroup), 0);
+        ASSERT_EQ(::chmod(Beside(File(), suffix).c_str(), 0664), 0);
+    }
+    OpenTable(File().string(), ZipTableName, kHandle, ZipTableDescriptor());
+    CloseAll();
+    struct stat made {};
+    ASSERT_EQ(::lstat(lockFile.c_str(), &made), 0);
+    EXPECT_EQ(made.st_uid, kOwner);
+    EXPECT_EQ(made.st_gid, kGroup);
+    EXPECT_EQ(made.st_mode & 07777, 0660u);
+}
+
 TEST_F(ForeignTools, OnlyThoseWhoMayWriteOpenTheLockFile) {
     QRVN_SKIP_UNLESS_ROOT("becomes another user");
     MakeZipDatabase(File(), {"1|NY|A|1"});
