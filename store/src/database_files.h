@@ -23,7 +23,8 @@
 // rebuild or the making of a database up (a lock on the database file itself, which
 // everyone who reads may take, holds nothing of the store's up). The lock file is made
 // with the database, and by the first program that may make it beside a database made
-// before lock files were kept.
+// before lock files were kept; until then a program that may write the database but not
+// make files in its folder holds nothing (the Debian package makes it on upgrade).
 //
 // Holding: a program that may write the database holds a shared lock on its lock file
 // until it closes the database (a program that may only read holds none), and keeps the

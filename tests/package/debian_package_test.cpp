@@ -456,6 +456,9 @@ TEST_F(DebianPackageTest, AnUpgradeKeepsTheDatabaseAndItsEdits) {
     OpenTable(Database.string(), ZipTableName, 1, ZipTableDescriptor());
     InsertRecord(1, RecordOf("99990|QV|QUORVANE UPGRADE|999").Bytes());
     CloseAll();
+    // As a database kept from a release before lock files: the upgrade makes its lock
+    // file, which the members may not make themselves.
+    fs::remove(State / "QRVN.DBZ-lock");
 
     ScratchDir newer;
     std::string failure;
@@ -468,6 +471,8 @@ TEST_F(DebianPackageTest, AnUpgradeKeepsTheDatabaseAndItsEdits) {
     // A database built again would have lost the row.
     const ProcessResult listed = RootShell("qrvs QUORVANE UPGRADE, QV");
     EXPECT_NE(listed.out.find("99990"), std::string::npos) << listed.out << listed.err;
+    ExpectStateFilesOwned();
+    EXPECT_TRUE(fs::exists(State / "QRVN.DBZ-lock"));
 }
 
 // Last: purging removes every file and folder of the package, the database and what
