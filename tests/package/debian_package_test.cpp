@@ -467,12 +467,12 @@ TEST_F(DebianPackageTest, AnUpgradeKeepsTheDatabaseAndItsEdits) {
     const ProcessResult upgraded = Install(package);
     ASSERT_EQ(upgraded.exitCode, 0) << upgraded.out << upgraded.err;
     EXPECT_EQ(RootShell("dpkg-query -W -f '${Version}' quorvane").out, "1.0+upgrade");
+    EXPECT_TRUE(fs::exists(State / "QRVN.DBZ-lock"));
+    ExpectStateFilesOwned();
 
     // A database built again would have lost the row.
     const ProcessResult listed = RootShell("qrvs QUORVANE UPGRADE, QV");
     EXPECT_NE(listed.out.find("99990"), std::string::npos) << listed.out << listed.err;
-    ExpectStateFilesOwned();
-    EXPECT_TRUE(fs::exists(State / "QRVN.DBZ-lock"));
 }
 
 // Last: purging removes every file and folder of the package, the database and what
