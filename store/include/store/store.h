@@ -152,9 +152,11 @@
 //     whatever the creating program's umask; but for the lock file, 0600 or 0660 (see
 //     Locks above). A database made before lock files were kept gets its lock file from
 //     the first program that may make one in the folder.
-//   - DeleteDatabase refuses while any program has the database open, so that no
-//     program is left working on a removed file; a program that opens the database
-//     while it is removed waits and opens the file its name holds afterwards.
+//   - DeleteDatabase refuses while any program that may write the database (this one
+//     included, whatever its rights) has it open, so that no edit is left going to a
+//     removed file; a program that may only read is not waited for (see Locks above)
+//     and reads on in the removed file. A program that opens the database while it is
+//     removed waits and opens the file its name holds afterwards.
 
 #include <cstdint>
 #include <memory>
@@ -179,9 +181,10 @@ using TableHandle = int;
 bool DatabaseExists(const std::string& fileName);
 
 // Removes the database named fileName, with everything the store keeps beside it. A
-// database that is not there is no failure. While any program (this one included) has
-// the database open it removes nothing and fails with "Database in use by another
-// program". On a server it drops every table of the store in the setting's schema.
+// database that is not there is no failure. While a program has the database open (on
+// a server any program; in a store file this one, or another that may write the file)
+// it removes nothing and fails with "Database in use by another program". On a server
+// it drops every table of the store in the setting's schema.
 void DeleteDatabase(const std::string& fileName);
 
 // Where the database named fileName lives, for messages: the path as given; on a server
