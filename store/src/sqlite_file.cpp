@@ -113,7 +113,7 @@ StoreError ExplainedOpenFailure(const DatabasePath& path, const StoreError& fail
     if (missing.empty()) return failure;
     return StoreError(StoreCode::BadFileMode,
                       "its side file" + std::string(missing.find(" and ") != std::string::npos ? "s " : " ") + missing +
-                          " went missing (a tool that opened the database for writing removed them as it closed "
+                          " went missing (removed by a tool that opened the database for writing, as it closed "
                           "it); opening the database once as a user who may make files in " +
                           path.folder + " makes them again");
 }

@@ -273,9 +273,9 @@ TEST_P(ReaderWhoMayNotWrite, IsToldWhatMendsSideFilesAnotherToolRemovedAndReadsO
             return failure == "no failure" ? "read " + count : failure;
         });
     };
-    EXPECT_EQ(search(), "Bad file mode: its side files QRVN.DBZ-wal and QRVN.DBZ-shm went missing (a tool that "
-                        "opened the database for writing removed them as it closed it); opening the database once "
-                        "as a user who may make files in " + fs::canonical(Folder()).string() + " makes them again");
+    EXPECT_EQ(search(), "Bad file mode: its side files QRVN.DBZ-wal and QRVN.DBZ-shm went missing (removed by a "
+                        "tool that opened the database for writing, as it closed it); opening the database once as a "
+                        "user who may make files in " + fs::canonical(Folder()).string() + " makes them again");
     RestoreModes(Folder());
     OpenTable(file, ZipTableName, kHandle, ZipTableDescriptor());
     CloseAll();
