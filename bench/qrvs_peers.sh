@@ -1,6 +1,7 @@
-# Sourced by the QRVS benchmarks (qrvs_bench.sh, qrvs_lookup_bench.sh): QRVS with its
-# database in a scratch folder, the same rows as a plain SQLite table for the sqlite3
-# shell, and rounds of hyperfine that alternate QRVS with its peers.
+# Sourced by the QRVS benchmarks (qrvs_bench.sh, qrvs_lookup_bench.sh,
+# qrvs_check_bench.sh): QRVS with its database in a scratch folder, the same rows as a
+# plain SQLite table for the sqlite3 shell, and rounds of hyperfine that alternate QRVS
+# with its peers.
 #
 # Needs: build (the build folder holding bin/QRVS, bin/QRVNGEN, bin/qrvn-start-floor and
 # the import files), root (the source tree), rounds and runs. Gives: work (the scratch
@@ -39,13 +40,14 @@ make_peer_table() {
 # Runs the commands, given as NAME COMMAND pairs, in $rounds alternating rounds of $runs
 # runs each (hyperfine: warm-up, then the runs of each); per command and round it keeps
 # the median wall time and the mean CPU time (user + system), which the load of other
-# programs on the machine disturbs less, in $work/rounds.txt.
+# programs on the machine disturbs less, in $work/rounds.txt. A command that ends with a
+# status other than 0 stops hyperfine unless the caller sets failures_allowed=1.
 run_rounds() {
   local arguments=() round
   while [ $# -gt 0 ]; do arguments+=(-n "$1" "$2"); shift 2; done
   : >"$work/rounds.txt"
   for round in $(seq "$rounds"); do
-    hyperfine -N --style none --warmup 3 --runs "$runs" --export-csv "$work/round.csv" "${arguments[@]}" >/dev/null 2>&1
+    hyperfine -N ${failures_allowed:+--ignore-failure} --style none --warmup 3 --runs "$runs" --export-csv "$work/round.csv" "${arguments[@]}" >/dev/null 2>&1
     awk -F, 'NR > 1 { print $1, $4 * 1000, ($5 + $6) * 1000 }' "$work/round.csv" >>"$work/rounds.txt"
   done
 }

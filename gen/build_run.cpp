@@ -6,24 +6,18 @@
 #include <string>
 
 #include "gen/import_file.h"
-#include "gen/import_format.h"
-#include "gen/run_error.h"
+#include "gen/import_rows.h"
+#include "gen/last_import.h"
 #include "site/layout.h"
 #include "store/store.h"
 #include "store/zip_table.h"
-#include "term/text_edge.h"
 
 namespace qrvn {
 
 namespace {
 
 constexpr TableHandle GeneratorHandle = 2;
-
-// Installed: the import files in the installation's data folder; in a ready folder in
-// the current folder.
-std::string ImportFilePath(int number) {
-    return (site::ThisInstallation().ImportFolder() / ImportFileName(number)).string();
-}
+constexpr TableHandle LastImportHandle = 3;
 
 // The progress texts of the index phase, one per index of GeneratorIndexes(), in order.
 struct IndexCaption {
@@ -66,46 +60,35 @@ bool UserQuits(Console& console) {
     return false;
 }
 
-// No field of the table may hold a control character (it would act on the terminals
-// and printers the row is shown on): a line that would store one stops the run before
-// its row is inserted.
-void RefuseControlCharacters(const ZipCodeRecord& record, const std::string& file, std::int64_t line) {
-    const std::string& bytes = record.Bytes();
-    const auto found = std::find_if(bytes.begin(), bytes.end(),
-                                    [](char c) { return term::IsControlCharacter(static_cast<unsigned char>(c)); });
-    if (found != bytes.end()) throw RunError::ControlCharacterIn(file, line, static_cast<unsigned char>(*found));
-}
+// Inserts one row per line of the import files into the table built aside, in file
+// order, showing the progress, and into the last import's table of the build. The rows
+// go to the last import a chunk at a time, so that switching tables ends a bulk group
+// (on a server) no more than once per chunk, and memory holds no more than a chunk,
+// whatever the size of the import.
+class ImportIntoTable final : public ImportVisitor {
+public:
+    explicit ImportIntoTable(Console& console) : console_(console) {}
 
-// Inserts one row per line of the import files, in file order; false when the user
-// quits.
-bool ImportRows(Console& console) {
-    ZipCodeRecord record;
-    std::string line;
-    std::int64_t importCount = 0;  // lines read over all files
-    std::optional<ImportLineReader> importFile;
-    for (int number = 1; number <= ImportFileCount; ++number) {
-        PrintAt(console, 3, 5, "Importing:  " + ImportFileName(number));
-        const std::string path = ImportFilePath(number);
-        importFile.reset();
-        importFile.emplace(path);
-        try {
-            for (std::int64_t lineNumber = 1; !importFile->AtEnd(); ++lineNumber) {
-                ++importCount;
-                console.ShowCount(5, 5, "Processing:  ", importCount);
-                importFile->ReadLine(line);
-                ParseImportLine(line, record);
-                RefuseControlCharacters(record, path, lineNumber);
-                InsertRecord(GeneratorHandle, record.Bytes());
-                if (UserQuits(console)) return false;
-            }
-        } catch (const RunError& failure) {
-            // A line that cannot be read or parsed: said with the file it is in.
-            if (!failure.Place().empty()) throw;
-            throw failure.At(path);
-        }
+    void StartFile(int number) override { PrintAt(console_, 3, 5, "Importing:  " + ImportFileName(number)); }
+    void BeforeLine() override { console_.ShowCount(5, 5, "Processing:  ", ++importCount_); }
+    bool Row(const ZipCodeRecord& record) override {
+        InsertRecord(GeneratorHandle, record.Bytes());
+        chunk_.push_back(record.Bytes());
+        if (chunk_.size() == ChunkRows) RememberChunk();
+        return !UserQuits(console_);
     }
-    return true;
-}
+    // Writes the rows still kept to the last import.
+    void RememberChunk() {
+        for (const std::string& row : chunk_) InsertRecord(LastImportHandle, row);
+        chunk_.clear();
+    }
+
+private:
+    static constexpr std::size_t ChunkRows = 5000;
+    Console& console_;
+    std::int64_t importCount_ = 0;  // lines read over all files
+    std::vector<std::string> chunk_;
+};
 
 void CreateIndexes(Console& console) {
     const std::vector<IndexDefinition>& indexes = GeneratorIndexes();
@@ -123,22 +106,28 @@ void FinishRun(Console& console) {
     console.Flush();
 }
 
-// The build run after the answer YES, up to "-- End --", or up to a quit answer.
-void BuildDatabase(Console& console) {
-    const std::string database = DatabasePath();
-    DeleteDatabase(database);
-    OpenTable(database, ZipTableName, GeneratorHandle, ZipTableDescriptor());
+// The build run after the answer YES, up to "-- End --", or up to a quit answer (false).
+// The database is built aside and put in place once complete: until then (a quit, a
+// failure, a kill) the database stays as it was.
+bool BuildDatabase(Console& console, const std::string& database) {
+    OpenTableAside(database, ZipTableName, GeneratorHandle, ZipTableDescriptor());
+    OpenTableAside(database, LastImportTableName, LastImportHandle, ZipTableDescriptor());
     BeginBulkInsert(GeneratorHandle);
-    if (!ImportRows(console)) return;
+    BeginBulkInsert(LastImportHandle);
+    ImportIntoTable import(console);
+    if (!ReadImportFiles(import)) return false;
+    import.RememberChunk();
     PrintAt(console, 5, 5, "Flushing buffers . . .");
     console.Flush();
     CloseAll();
-    OpenTable(database, ZipTableName, GeneratorHandle, ZipTableDescriptor());
+    OpenTableAside(database, ZipTableName, GeneratorHandle, ZipTableDescriptor());
     CreateIndexes(console);
     PrintAt(console, 14, 5, "Flushing Buffers ... Please wait . . .");
     console.Flush();
     CloseAll();
+    PutAsideInPlace(database);
     PrintAt(console, 16, 5, "-- End --");
+    return true;
 }
 
 }  // namespace
@@ -148,7 +137,17 @@ std::string DatabasePath() {
 }
 
 void RunGenerator(Console& console) {
-    if (ConfirmRun(console)) BuildDatabase(console);
+    if (ConfirmRun(console)) {
+        // A build given up is removed, so that it takes no room (a full disk stays full
+        // otherwise).
+        const std::string database = DatabasePath();
+        try {
+            if (!BuildDatabase(console, database)) DiscardAside(database);
+        } catch (...) {
+            DiscardAside(database);
+            throw;
+        }
+    }
     FinishRun(console);
 }
 

@@ -14,6 +14,7 @@ const char* MessageOf(RunCode code) {
     case RunCode::IllegalFunctionCall: return RunMessage::IllegalFunctionCall;
     case RunCode::SubscriptOutOfRange: return RunMessage::SubscriptOutOfRange;
     case RunCode::FileNotFound: return RunMessage::FileNotFound;
+    case RunCode::NoLastImport: return RunMessage::NoLastImport;
     case RunCode::ControlCharacter:
     case RunCode::SystemFailure: break;
     }

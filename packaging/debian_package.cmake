@@ -2,7 +2,8 @@
 # with the state folder /var/lib/quorvane and the settings folder /etc/quorvane, the
 # libraries it links (found by dpkg-shlibdeps), the CUPS client recommended for the
 # printed report, and maintainer scripts that set up the group quorvane, build the
-# database when the package is installed and remove it when it is purged.
+# database when the package is installed, bring the new version's rows into it on an
+# upgrade (postinst.in) and remove it when it is purged.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvane)

@@ -3,6 +3,7 @@
 namespace qrvn::quick {
 
 void DelimitedRows::BeginRows() {
+    if (!headerRow_) return;
     std::string line;
     for (const NamedField& named : NamedFields) {
         if (!line.empty()) line += dialect_.separator;
@@ -29,12 +30,7 @@ void DelimitedRows::AppendField(std::string_view value) {
         line_ += value;
         return;
     }
-    line_ += '"';
-    for (const char c : value) {
-        if (c == '"') line_ += '"';
-        line_ += c;
-    }
-    line_ += '"';
+    AppendQuoted(line_, value);
 }
 
 }  // namespace qrvn::quick

@@ -62,11 +62,22 @@ bool FindsItsRows(TableHandle handle, const Criteria& criteria) {
     return false;
 }
 
+// typed as the store's seek takes it, to judge whether the text as typed finds its
+// rows: in the quick search's own walk (a city and a state, no option to bound them) the
+// state cut to its column, so "Jackson, Mississippi" finds JACKSON, MI.
+Criteria AsSought(const Criteria& typed) {
+    Criteria sought = typed;
+    if (typed.state && !typed.stateBounds && !typed.zipPrefix && !typed.areaCode) {
+        sought.state = search_text::StateAsSought(*typed.state);
+    }
+    return sought;
+}
+
 // The criteria to list: as typed when they find their rows, else the first forgiving
 // alternative that does, else as typed.
 Criteria Forgiven(TableHandle handle, const Criteria& typed) {
     if (!typed.city && !typed.state) return typed;
-    if (FindsItsRows(handle, typed)) return typed;
+    if (FindsItsRows(handle, AsSought(typed))) return typed;
     for (const search_text::CityAndState& alternative :
          search_text::ForgivingAlternatives({typed.city.value_or(""), typed.state.value_or("")})) {
         Criteria tried = typed;

@@ -13,8 +13,13 @@
 
 int main(int argc, char** argv) {
     using namespace qrvn;
-    const cmdline::CommandLine commandLine = cmdline::ReadCommandLine(
-        quick::QrvsProgram, quick::QrvsOptions(), std::vector<std::string>(argv + 1, argv + argc), cmdline::Words::Taken);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (quick::AsksForUsage(arguments)) {
+        const std::unique_ptr<term::TextScreen> screen = term::OpenTextScreen(term::Keyboard::ControllingTerminal);
+        return quick::RunUsage(*screen);
+    }
+    const cmdline::CommandLine commandLine =
+        cmdline::ReadCommandLine(quick::QrvsProgram, quick::QrvsOptions(), arguments, cmdline::Words::Taken);
     if (commandLine.endWith) return *commandLine.endWith;
     quick::Request request;
     try {

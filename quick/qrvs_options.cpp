@@ -1,5 +1,6 @@
 #include "quick/qrvs_options.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "quick/command_text.h"
@@ -9,17 +10,20 @@ namespace qrvn::quick {
 namespace {
 
 constexpr cmdline::OptionSpec Options[] = {
-    {"zip", true},     {"area-code", true}, {"state", true}, {"exact", false},
-    {"format", true},  cmdline::HelpOption, cmdline::VersionOption,
+    {"zip", true},       {"area-code", true}, {"state", true},       {"exact", false},
+    {"format", true},    {"no-header", false}, {"summary", false},   {"check", true},
+    {"columns", true},   cmdline::HelpOption,  cmdline::VersionOption,
 };
 
 constexpr const char* Usage =
     "Usage: qrvs CITY, STATE\n"
-    "  or:  qrvs [OPTION]... [CITY[, STATE]]\n";
+    "  or:  qrvs [OPTION]... [CITY[, STATE]]\n"
+    "  or:  qrvs --check FILE [OPTION]...\n";
 
 constexpr const char* Help =
     "Usage: qrvs CITY, STATE\n"
     "  or:  qrvs [OPTION]... [CITY[, STATE]]\n"
+    "  or:  qrvs --check FILE [OPTION]...\n"
     "List rows of the Quorvane zip code table: state, city, zip code, area code.\n"
     "\n"
     "CITY, STATE alone lists from the first row of STATE whose city is at or after\n"
@@ -30,6 +34,16 @@ constexpr const char* Help =
     "  --state=ST         rows of state ST only, by city\n"
     "  --exact            the city must be CITY, not merely begin with it\n"
     "  --format=FORMAT    text (pages with a heading, the default), csv, tsv or json\n"
+    "  --no-header        csv and tsv without their header row\n"
+    "  --summary          in place of the rows, each area code among them once with\n"
+    "                     its number of zip codes\n"
+    "  --check=FILE       check an address list (CSV with a header row; - for\n"
+    "                     standard input): each row again, with zip_status (ok,\n"
+    "                     wrong_state, wrong_city, unknown_zip, bad_zip), zip_city,\n"
+    "                     zip_state and zip_area_code; csv unless --format says\n"
+    "  --columns=ZIP[,CITY[,STATE]]\n"
+    "                     the list's columns, by their names in the header (found\n"
+    "                     otherwise by names such as zip, zip code, city, state)\n"
     "  --help             show this help and end\n"
     "  --version          show the version and end\n"
     "\n"
@@ -38,16 +52,19 @@ constexpr const char* Help =
     "or its usual abbreviation (Ga.); St., Ft. and Mt. before a city also find\n"
     "Saint, Fort and Mount, and letters with accents find their plain letters.\n"
     "\n"
-    "Exit status: 0 rows listed (for CITY, STATE alone: the listing shown), 1 a\n"
-    "search with options that found no row, or a failure (said on standard error),\n"
-    "2 a wrong command line.\n"
+    "Exit status: 0 rows listed (for CITY, STATE alone: the listing shown; for\n"
+    "--check: every row ok), 1 a search with options that found no row, a list with\n"
+    "a row not ok, or a failure (said on standard error), 2 a wrong command line or\n"
+    "a list that cannot be read.\n"
     "\n"
     "Examples:\n"
     "  qrvs Saint Joseph, MI\n"
     "  qrvs --zip 49085\n"
     "  qrvs --area-code 906 --format=csv\n"
     "  qrvs --state RI --format=json\n"
-    "  qrvs --exact Athens, Georgia\n";
+    "  qrvs --exact Athens, Georgia\n"
+    "  qrvs --summary --exact Lansing, MI\n"
+    "  qrvs --check customers.csv > checked.csv\n";
 
 struct FormatName {
     const char* name;
@@ -70,11 +87,27 @@ const cmdline::ProgramText QrvsProgram{"qrvs", Usage, Help};
 
 std::span<const cmdline::OptionSpec> QrvsOptions() { return Options; }
 
+bool AsksForUsage(const std::vector<std::string>& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const std::string& argument) { return argument.find('?') != std::string::npos; });
+}
+
 Request ReadRequest(const cmdline::ParsedOptions& options) {
     Request request;
     request.withOptions = options.Any();
     if (const std::optional<std::string> format = options.Value("format")) request.format = FormatNamed(*format);
+    request.check = options.Value("check");
+    request.headerRow = !options.Has("no-header");
+    const Format written = request.format.value_or(request.check ? Format::Csv : Format::Text);
+    if (!request.headerRow && written != Format::Csv && written != Format::Tsv) {
+        throw cmdline::UsageError(cmdline::UsageCode::BadValue, "--no-header goes with csv and tsv");
+    }
+    request.columns = options.Value("columns");
+    if (request.columns && !request.check) {
+        throw cmdline::UsageError(cmdline::UsageCode::BadValue, "--columns goes with --check");
+    }
     request.exact = options.Has("exact");
+    request.summary = options.Has("summary");
     request.zip = options.Value("zip");
     request.areaCode = options.Value("area-code");
     request.state = options.Value("state");
@@ -116,6 +149,18 @@ std::optional<Criteria> CriteriaOf(const Request& request, term::Charset charset
                                   "nothing to search for: give CITY, STATE, --zip, --area-code or --state");
     }
     return criteria;
+}
+
+CheckRequest CheckRequestOf(const Request& request) {
+    if (!request.words.empty() || request.zip || request.areaCode || request.state || request.exact || request.summary) {
+        throw cmdline::UsageError(cmdline::UsageCode::BadValue, "--check takes no search: give the list alone");
+    }
+    if (request.format == Format::Text) {
+        throw cmdline::UsageError(cmdline::UsageCode::BadValue, "--check writes csv, tsv or json");
+    }
+    CheckRequest check{*request.check, request.format.value_or(Format::Csv), request.headerRow, std::nullopt};
+    if (request.columns) check.columns = ReadColumnNames(*request.columns);
+    return check;
 }
 
 std::string SearchLineOf(const Criteria& criteria) {

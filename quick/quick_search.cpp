@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "cmdline/program_messages.h"
+#include "quick/area_code_summary.h"
 #include "quick/command_text.h"
+#include "quick/lookup_answers.h"
 #include "quick/pages.h"
 #include "quick/row_writer.h"
 #include "quick/text_rows.h"
@@ -45,21 +47,18 @@ void ShowMissingDatabase(term::TextScreen& screen, const std::string& databasePa
 }
 
 void OpenQuickTable(const std::string& databasePath) {
+    // A search writes nothing, not even a file of an earlier format brought forward.
+    ReadDatabasesOnly();
     OpenTable(databasePath, "Qorvinfo", QuickHandle, ZipTableDescriptor());
     // The listing shows the table as it stands now, whatever another program changes
     // while it runs: no row twice, none torn between two versions.
     HoldSnapshot(QuickHandle);
 }
 
-// "QRVS city name, state": the order of its checks is its own ("?" first, then the
-// database file, then the comma).
+// "QRVS city name, state": the order of its checks is its own ("?" first, before the
+// command line is read at all, then the database file, then the comma).
 int QuickSearch(const Request& request, const std::string& databasePath, term::TextScreen& screen) {
-    const std::vector<std::string>& words = request.words;
-    if (std::any_of(words.begin(), words.end(), [](const std::string& word) { return word.find('?') != std::string::npos; })) {
-        ShowUsage(screen);
-        return Found;
-    }
-    const std::optional<std::vector<std::string>> stored = StoredArguments(words, term::LocaleCharset());
+    const std::optional<std::vector<std::string>> stored = StoredArguments(request.words, term::LocaleCharset());
     if (!stored) return RefuseSearchText(request);
     if (!DatabaseExists(databasePath)) {
         ShowMissingDatabase(screen, databasePath);
@@ -89,10 +88,26 @@ int Lookup(const Request& request, const std::string& databasePath, term::TextSc
         return Failed;
     }
     OpenQuickTable(databasePath);
-    const std::unique_ptr<RowWriter> writer = MakeRowWriter(request.format, screen, SearchLineOf(*criteria));
+    RefuseUnknownState(QuickHandle, *criteria);
+    const Format format = request.format.value_or(Format::Text);
+    const std::unique_ptr<RowWriter> writer =
+        request.summary ? std::make_unique<AreaCodeSummary>(format, screen, request.headerRow)
+                        : MakeRowWriter(format, screen, SearchLineOf(*criteria), request.headerRow);
     const std::size_t listed = ListRows(QuickHandle, *criteria, *writer);
+    if (listed == 0 && format == Format::Text) {
+        const std::string nothing = NothingFound(QuickHandle, *criteria);
+        screen.Flush();
+        cmdline::ReportFailure(QrvsProgram.name, "", nothing);
+    }
     CloseAll();
     return listed > 0 ? Found : NotFound;
+}
+
+// status, once everything written has gone out; else Failed, the failure said.
+int Finished(term::TextScreen& screen, int status) {
+    screen.Flush();
+    const int writeError = screen.WriteError() != 0 ? screen.WriteError() : DataWriteError();
+    return cmdline::FinishStandardOutput(QrvsProgram.name, writeError) ? status : Failed;
 }
 
 }  // namespace
@@ -105,17 +120,25 @@ int RunQuickSearch(const Request& request, term::TextScreen& screen) {
         // program's own file.
         databasePath =
             (site::ThisInstallation().DatabaseFolder(site::ReadyDatabase::BesideProgram) / DatabaseFileName).string();
-        status = request.withOptions ? Lookup(request, databasePath, screen) : QuickSearch(request, databasePath, screen);
+        if (request.check) {
+            status = CheckList(CheckRequestOf(request), databasePath);
+        } else {
+            status = request.withOptions ? Lookup(request, databasePath, screen) : QuickSearch(request, databasePath, screen);
+        }
     } catch (const cmdline::UsageError& error) {
+        CloseAll();
         return cmdline::AnswerUsageError(QrvsProgram, error);
     } catch (const std::exception& failure) {  // the store's, or the layout file's
         CloseAll();
         screen.Flush();
         return cmdline::ReportEndingFailure(QrvsProgram.name, failure, [&databasePath] { return databasePath; });
     }
-    screen.Flush();
-    const int writeError = screen.WriteError() != 0 ? screen.WriteError() : DataWriteError();
-    return cmdline::FinishStandardOutput(QrvsProgram.name, writeError) ? status : Failed;
+    return Finished(screen, status);
+}
+
+int RunUsage(term::TextScreen& screen) {
+    ShowUsage(screen);
+    return Finished(screen, Found);
 }
 
 }  // namespace qrvn::quick

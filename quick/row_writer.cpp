@@ -10,11 +10,12 @@
 
 namespace qrvn::quick {
 
-std::unique_ptr<RowWriter> MakeRowWriter(Format format, term::TextScreen& screen, const std::string& searchLine) {
+std::unique_ptr<RowWriter> MakeRowWriter(Format format, term::TextScreen& screen, const std::string& searchLine,
+                                         bool headerRow) {
     switch (format) {
     case Format::Text: return std::make_unique<TextRows>(screen, searchLine);
-    case Format::Csv: return std::make_unique<DelimitedRows>(DelimitedRows::Csv);
-    case Format::Tsv: return std::make_unique<DelimitedRows>(DelimitedRows::Tsv);
+    case Format::Csv: return std::make_unique<DelimitedRows>(DelimitedRows::Csv, headerRow);
+    case Format::Tsv: return std::make_unique<DelimitedRows>(DelimitedRows::Tsv, headerRow);
     case Format::Json: return std::make_unique<JsonRows>();
     }
     return nullptr;
@@ -35,6 +36,15 @@ void AppendShowable(std::string& shown, std::string_view value, term::Charset ch
     } else {
         shown += term::ShowableText(value, charset);
     }
+}
+
+void AppendQuoted(std::string& line, std::string_view value) {
+    line += '"';
+    for (const char c : value) {
+        if (c == '"') line += '"';
+        line += c;
+    }
+    line += '"';
 }
 
 namespace {

@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-fuzz}
 seconds=${2:-60}
-targets=(fuzz_import_lines fuzz_next_field fuzz_command_text fuzz_database)
+targets=(fuzz_import_lines fuzz_next_field fuzz_command_text fuzz_list_reader fuzz_database)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRVN_FUZZ=ON \
   -DQRVN_BUILD_TESTS=OFF -DQRVN_BUILD_BENCH=OFF >/dev/null

@@ -6,6 +6,7 @@
 #include "search_text/city_forms.h"
 #include "search_text/letters.h"
 #include "search_text/state_names.h"
+#include "store/zip_table.h"
 
 namespace qrvn::search_text {
 
@@ -43,5 +44,7 @@ std::vector<CityAndState> ForgivingAlternatives(const CityAndState& typed) {
     }
     return alternatives;
 }
+
+std::string StateAsSought(const std::string& state) { return state.substr(0, PlaceOf(ZipField::State).width); }
 
 }  // namespace qrvn::search_text

@@ -1,8 +1,10 @@
 #include "search_text/city_forms.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "search_text/letters.h"
+#include "term/text_edge.h"
 
 namespace qrvn::search_text {
 
@@ -41,6 +43,23 @@ std::vector<std::string> OtherCitySpellings(std::string_view city) {
         }
     }
     return spellings;
+}
+
+std::string CityKey(std::string_view city) {
+    // Most names are plain ASCII, whose capitals are a-z made A-Z.
+    const bool ascii = std::all_of(city.begin(), city.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string plain = ascii ? std::string() : term::Capitals(PlainLetters(city));
+    std::string key;
+    key.reserve(city.size());
+    for (const char c : ascii ? city : std::string_view(plain)) {
+        if (c == ' ' && (key.empty() || key.back() == ' ')) continue;
+        key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (!key.empty() && key.back() == ' ') key.pop_back();
+    for (const Word& word : Words) {
+        if (const std::optional<std::string> rest = AfterWord(key, word.shortForm, true)) return Joined(word.longForm, *rest);
+    }
+    return key;
 }
 
 }  // namespace qrvn::search_text

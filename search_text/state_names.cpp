@@ -69,10 +69,10 @@ constexpr StateName StateNames[] = {
     {"WI", "WI"}, {"WISCONSIN", "WI"}, {"WISC", "WI"}, {"WIS", "WI"},
     {"WY", "WY"}, {"WYOMING", "WY"}, {"WYO", "WY"},
     {"PR", "PR"}, {"PUERTORICO", "PR"},
-    {"VI", "VI"}, {"VIRGINISLANDS", "VI"},
+    {"VI", "VI"}, {"VIRGINISLANDS", "VI"}, {"USVIRGINISLANDS", "VI"}, {"UNITEDSTATESVIRGINISLANDS", "VI"}, {"USVI", "VI"},
     {"GU", "GU"}, {"GUAM", "GU"},
-    {"AS", "AS"}, {"AMERICANSAMOA", "AS"},
-    {"MP", "MP"}, {"NORTHERNMARIANAISLANDS", "MP"},
+    {"AS", "AS"}, {"AMERICANSAMOA", "AS"}, {"AMSAMOA", "AS"},
+    {"MP", "MP"}, {"NORTHERNMARIANAISLANDS", "MP"}, {"NORTHERNMARIANAS", "MP"}, {"CNMI", "MP"},
 };
 
 // The letters of text in capitals, without dots and blanks; nothing when it holds

@@ -1,5 +1,6 @@
 #include "term/keyboard_mode.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -206,6 +207,25 @@ void KeyboardMode::ReadLines() {
 void KeyboardMode::KeepCurrentMode() {
     termios current{};
     if (held.terminal && tcgetattr(held.keyboard, &current) == 0) SetProgramMode(current);
+}
+
+bool KeyboardMode::CheckHangUp() {
+    if (!held.terminal) return false;
+    pollfd keyboard{held.keyboard, POLLIN, 0};
+    while (poll(&keyboard, 1, 0) < 0 && errno == EINTR) {
+    }
+    if ((keyboard.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
+    const Disposition* hangUp = DispositionOf(SIGHUP);
+    if (held.response == SignalResponse::AtNextWait) {
+        WithSignalsBlocked([] {
+            if (held.endingSignal == 0) held.endingSignal = SIGHUP;
+        });
+    } else if (hangUp->handled) {
+        EndNow(SIGHUP);
+    } else if (hangUp->found.sa_handler != SIG_IGN) {
+        raise(SIGHUP);  // the handler that was there before ours
+    }
+    return true;
 }
 
 int KeyboardMode::EndingSignal() const { return held.endingSignal; }

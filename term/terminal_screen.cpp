@@ -16,7 +16,8 @@ namespace {
 
 class TerminalScreen final : public TextScreen {
 public:
-    TerminalScreen(Charset charset, Keyboard keyboard) : TextScreen(charset, "\r\n"), source_(keyboard) {}
+    TerminalScreen(Charset charset, Keyboard keyboard, Cursor cursor)
+        : TextScreen(charset, "\r\n"), source_(keyboard), cursor_(cursor) {}
 
     ~TerminalScreen() override {
         Flush();  // before the mode goes back, as the program wrote it
@@ -25,9 +26,9 @@ public:
     }
 
     bool IsTerminal() const override { return true; }
-    void ClearScreen() override { Emit("\x1b[H\x1b[2J"); }
+    void ClearScreen() override { MoveCursor("\x1b[H\x1b[2J"); }
     void PlaceCursor(int row, int column) override {
-        Emit("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+        MoveCursor("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
     }
     void SoundBell() override { Emit("\a"); }
 
@@ -38,7 +39,9 @@ public:
             mode_->ReadLines();
             reading_.reset();
         }
-        return ReadLineFrom(keyboard_);
+        std::string line = ReadLineFrom(keyboard_);
+        mode_->CheckHangUp();  // the end of input may be the terminal gone
+        return line;
     }
 
     bool TakeKeyPress() override {
@@ -52,6 +55,7 @@ public:
             if (n <= 0) break;
             taken = true;
         }
+        if (!taken) mode_->CheckHangUp();  // a terminal gone reads as no key waiting
         return taken;
     }
 
@@ -61,13 +65,25 @@ public:
         ReadKeys(KeyRead::Waiting);
         // The bytes of one key press arrive together: one read takes all of them.
         char sent[64];
-        while (read(keyboard_, sent, sizeof sent) < 0 && errno == EINTR) {
+        ssize_t n;
+        while ((n = read(keyboard_, sent, sizeof sent)) < 0 && errno == EINTR) {
         }
+        if (n <= 0) mode_->CheckHangUp();  // no key: the end of input or an error
         mode_->ReadLines();
         reading_.reset();
     }
 
 private:
+    // Sends sequence, which moves the cursor; a terminal that cannot move it begins a new
+    // line instead, unless the output stands at the start of one.
+    void MoveCursor(const std::string& sequence) {
+        if (cursor_ == Cursor::Placed) {
+            Emit(sequence);
+        } else if (!AtLineStart()) {
+            WriteLine();
+        }
+    }
+
     // The keyboard, opened (and its mode taken note of) at the first read; false when
     // there is none.
     bool OpenKeyboard() {
@@ -85,6 +101,7 @@ private:
     }
 
     Keyboard source_;
+    Cursor cursor_;
     int keyboard_ = -1;
     std::unique_ptr<KeyboardMode> mode_;
     std::optional<KeyRead> reading_;  // none: typed lines
@@ -92,8 +109,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TextScreen> MakeTerminalScreen(Charset charset, Keyboard keyboard) {
-    return std::make_unique<TerminalScreen>(charset, keyboard);
+std::unique_ptr<TextScreen> MakeTerminalScreen(Charset charset, Keyboard keyboard, Cursor cursor) {
+    return std::make_unique<TerminalScreen>(charset, keyboard, cursor);
 }
 
 }  // namespace qrvn::term

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t OutputChunk = 1 << 16;
 
 // TERM=dumb: a terminal that cannot place its cursor (an editor's shell buffer), on
-// which the control sequences would show as litter.
+// which the cursor's control sequences would show as litter.
 bool TerminalIsDumb() {
     const char* const type = std::getenv("TERM");
     return type != nullptr && std::string_view(type) == "dumb";
@@ -38,7 +38,9 @@ void TextScreen::WriteLine(std::string_view stored) {
 void TextScreen::WriteTyped(std::string_view typed) { Emit(ShowableTyped(typed, charset_)); }
 
 void TextScreen::Emit(std::string_view bytes) {
+    if (bytes.empty()) return;
     output_.append(bytes);
+    atLineStart_ = bytes.back() == '\n';
     if (output_.size() >= OutputChunk) Flush();
 }
 
@@ -70,9 +72,12 @@ std::string ReadLineFrom(int fd) {
 }
 
 std::unique_ptr<TextScreen> OpenTextScreen(Keyboard keyboard) {
-    const bool terminal = isatty(STDOUT_FILENO) &&
-                          (keyboard == Keyboard::ControllingTerminal || isatty(STDIN_FILENO)) && !TerminalIsDumb();
-    if (terminal) return MakeTerminalScreen(LocaleCharset(), keyboard);
+    const bool terminal =
+        isatty(STDOUT_FILENO) && (keyboard == Keyboard::ControllingTerminal || isatty(STDIN_FILENO));
+    if (terminal) {
+        return MakeTerminalScreen(LocaleCharset(), keyboard,
+                                  TerminalIsDumb() ? Cursor::NewLineOnly : Cursor::Placed);
+    }
     return MakePlainScreen(LocaleCharset());
 }
 

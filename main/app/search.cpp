@@ -39,33 +39,42 @@ bool SeekAndRead(const std::string& indexName, const std::vector<std::string>& k
 }
 
 // Seeks key in the state index and reads what it lands on. True when that is one of
-// key's rows: its state is the state typed (not merely the state the seek cuts it to)
-// and its city begins with the city typed.
-bool SeekFindsItsRows(const search_text::CityAndState& key) {
+// key's rows: its state is stateOfRow (the state as the seek takes it for the text as
+// typed, the reading's own state for a forgiving reading) and its city begins with the
+// city typed.
+bool SeekFindsRowsOf(const search_text::CityAndState& key, const std::string& stateOfRow) {
     using search_text::FieldMatches;
     using search_text::Match;
     return SeekAndRead("State", {key.state, key.city}) &&
-           FieldMatches(RecordBuffer.Get(ZipField::State), key.state, Match::Equals) &&
+           FieldMatches(RecordBuffer.Get(ZipField::State), stateOfRow, Match::Equals) &&
            FieldMatches(RecordBuffer.Get(ZipField::City), key.city, Match::BeginsWith);
+}
+
+// Seeks the first of key's forgiving readings that finds its rows; false when none does.
+bool SeekForgivingReading(const search_text::CityAndState& key) {
+    const std::vector<search_text::CityAndState> readings = search_text::ForgivingAlternatives(key);
+    return std::any_of(readings.begin(), readings.end(),
+                       [](const search_text::CityAndState& reading) { return SeekFindsRowsOf(reading, reading.state); });
 }
 
 }  // namespace
 
-// The text as typed lands where it always has whenever it finds its rows. Only where it
-// finds none are its forgiving readings tried ("Georgia" as GA, "St. Louis" as SAINT
-// LOUIS); the first that finds its rows is shown, and when none does the search lands,
-// as always, where the text as typed took it.
+// The text as typed lands where it always has whenever it finds a row of its own:
+// "Jackson, Mississippi" on JACKSON, MI, as the seek cuts the state to two letters. Only
+// where it finds none are its forgiving readings tried ("Athens, Georgia" as GA, "St.
+// Louis, MO" as SAINT LOUIS); the first that finds its rows is shown, and when none does
+// the search lands, as always, where the text as typed took it. A text without a comma
+// is no name to read but a place in the state index, taken as it stands ("Missouri"
+// lands on MI, " MI" on the first record): it is sought alone.
 void QuickSearch() {
     const std::optional<std::string> typed = AskFor(QuickSearchPrompt);
     if (!typed) return;
     const search_text::CityAndState key = ReadQuickSearch(*typed);
     const ZipCodeRecord bufferBefore = RecordBuffer;
-    if (!SeekFindsItsRows(key)) {
-        const std::vector<search_text::CityAndState> alternatives = search_text::ForgivingAlternatives(key);
-        if (std::none_of(alternatives.begin(), alternatives.end(), SeekFindsItsRows)) {
-            RecordBuffer = bufferBefore;
-            SeekAndRead("State", {key.state, key.city});
-        }
+    const bool isName = typed->find(',') != std::string::npos;
+    if (!isName || !(SeekFindsRowsOf(key, search_text::StateAsSought(key.state)) || SeekForgivingReading(key))) {
+        RecordBuffer = bufferBefore;
+        SeekAndRead("State", {key.state, key.city});
     }
     ShowRecord();
 }

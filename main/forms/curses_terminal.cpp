@@ -240,6 +240,9 @@ void CursesTerminal::Read(std::chrono::milliseconds wait) {
     // Bytes, not get_wch: it takes the input after a byte that is no character with it.
     const int input = getch();
     if (input == ERR) {
+        // No key: the wait ran out, or the terminal has hung up (the curses library
+        // then answers every read at once).
+        if (mode_->CheckHangUp()) CheckEndingSignal();
         for (const RawKey& raw : characters_.Pause()) Decode(raw);
         for (const Key& key : decoder_.Pause()) pending_.push_back(key);
         return;

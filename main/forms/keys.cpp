@@ -244,6 +244,7 @@ std::vector<Key> KeyDecoder::FeedSequence(const RawKey& raw) {
         pasteEnd_.clear();
         pasteRefused_.reset();
         pastePauses_ = 0;
+        pasteEndSeen_ = false;
         return {};
     }
     const std::optional<Key> key = ss3       ? Ss3Key(sequence_[1], altPrefix)
@@ -256,6 +257,9 @@ std::vector<Key> KeyDecoder::FeedSequence(const RawKey& raw) {
 
 std::vector<Key> KeyDecoder::FeedPaste(const RawKey& raw) {
     pastePauses_ = 0;
+    // Input at once after an end mark: the mark ended nothing (it came with the text,
+    // or keys came in the same burst as the paste's end) and is dropped.
+    pasteEndSeen_ = false;
     if (raw.functionKey) return {};  // a key the curses library found in the paste: no text
     if (!raw.undecodable.empty()) {
         if (!pasteRefused_) pasteRefused_ = Undecodable(raw.undecodable);
@@ -264,7 +268,10 @@ std::vector<Key> KeyDecoder::FeedPaste(const RawKey& raw) {
     if (raw.code == EscapeCode || !pasteEnd_.empty()) {
         pasteEnd_ += static_cast<char>(raw.code == EscapeCode || raw.code < 0x80 ? raw.code : 0);
         if (PasteEndMark.starts_with(pasteEnd_)) {
-            if (pasteEnd_.size() == PasteEndMark.size()) return EndPaste();
+            if (pasteEnd_.size() == PasteEndMark.size()) {
+                pasteEnd_.clear();
+                pasteEndSeen_ = true;  // the paste ends if the terminal goes quiet now
+            }
             return {};
         }
         // No end mark after all: what was held back is pasted text (its Esc removed).
@@ -287,6 +294,7 @@ std::vector<Key> KeyDecoder::FeedPaste(const RawKey& raw) {
 std::vector<Key> KeyDecoder::EndPaste() {
     state_ = State::Ground;
     pasteEnd_.clear();
+    pasteEndSeen_ = false;
     if (pasteRefused_) return {*pasteRefused_};
     if (pasted_.empty()) return {};
     return {Pasted(pasted_)};
@@ -305,6 +313,7 @@ std::vector<Key> KeyDecoder::Pause() {
             alt_ = false;
             return {};
         case State::Paste:
+            if (pasteEndSeen_) return EndPaste();
             if (++pastePauses_ < PasteGiveUpPauses) return {};
             if (!pasteEnd_.empty()) pasted_.append(pasteEnd_.begin() + 1, pasteEnd_.end());
             return EndPaste();

@@ -22,7 +22,7 @@ LayoutPaths Parse(std::string_view text, const std::string& name) {
     constexpr Key keys[] = {{"state", &LayoutPaths::state}, {"data", &LayoutPaths::data},
                             {"settings", &LayoutPaths::settings}};
     LayoutPaths paths;
-    for (const KeyValueLine& line : KeyValueLines(text, name)) {
+    for (const KeyValueLine& line : KeyValueLines(text, name, Blanks::Kept)) {
         const Key* key = nullptr;
         for (const Key& known : keys) {
             if (line.key == known.word) key = &known;

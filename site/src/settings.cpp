@@ -18,7 +18,7 @@ Settings ReadSettings(const std::filesystem::path& file, const std::filesystem::
     Settings settings;
     if (!text) return settings;
     const std::string name = file.string();
-    for (const KeyValueLine& line : KeyValueLines(*text, name)) {
+    for (const KeyValueLine& line : KeyValueLines(*text, name, Blanks::Dropped)) {
         if (line.key != "database") {
             throw SiteError(SiteCode::Malformed, name, line.where + "unknown key \"" + std::string(line.key) + "\"");
         }

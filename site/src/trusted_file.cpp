@@ -71,19 +71,32 @@ std::optional<std::string> ReadTrustedFile(const std::filesystem::path& file,
     return ReadAll(open, name, largest, what);
 }
 
-std::vector<KeyValueLine> KeyValueLines(std::string_view text, const std::string& name) {
+namespace {
+
+// text without the blanks, tabs and carriage returns at its ends.
+std::string_view Trimmed(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+std::vector<KeyValueLine> KeyValueLines(std::string_view text, const std::string& name, Blanks blanks) {
+    const auto trimmed = [blanks](std::string_view part) { return blanks == Blanks::Dropped ? Trimmed(part) : part; };
     std::vector<KeyValueLine> lines;
     int lineNumber = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
+        const std::string_view line = trimmed(text.substr(0, end));
         text = (end == std::string_view::npos) ? std::string_view() : text.substr(end + 1);
         ++lineNumber;
         if (line.empty() || line.front() == '#') continue;
         std::string where = "line " + std::to_string(lineNumber) + ": ";
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) throw SiteError(SiteCode::Malformed, name, where + "not key=value");
-        lines.push_back({std::move(where), line.substr(0, equals), line.substr(equals + 1)});
+        lines.push_back({std::move(where), trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1))});
     }
     return lines;
 }

@@ -31,8 +31,14 @@ struct KeyValueLine {
     std::string_view value;
 };
 
-// The key=value lines of text, the file named name (for messages). A line without "="
-// throws SiteError (Malformed).
-std::vector<KeyValueLine> KeyValueLines(std::string_view text, const std::string& name);
+// Whether blanks, tabs and a carriage return at the ends of a line, its key and its value
+// are dropped (a file people write by hand) or kept as part of them (a file written by
+// the installation, whose paths are taken as written).
+enum class Blanks { Kept, Dropped };
+
+// The key=value lines of text, the file named name (for messages); empty lines and lines
+// whose first character (past the blanks, where they are dropped) is "#" are skipped. A
+// line without "=" throws SiteError (Malformed).
+std::vector<KeyValueLine> KeyValueLines(std::string_view text, const std::string& name, Blanks blanks);
 
 }  // namespace qrvn::site

@@ -172,6 +172,10 @@ void CreateTable(sqlite3* db, const std::string& tableName, const TableDescripto
     if (layout.Columns().empty()) throw StoreError(StoreCode::TypeMismatch);
     std::vector<ExistingColumn> columns;
     for (const ColumnLayout& column : layout.Columns()) columns.push_back({column.name, DeclaredType(column)});
+    CreateTableOfColumns(db, tableName, columns);
+}
+
+void CreateTableOfColumns(sqlite3* db, const std::string& tableName, const std::vector<ExistingColumn>& columns) {
     sqlite::Execute(db, ("CREATE TABLE IF NOT EXISTS " + TableDefinition(tableName, columns)).c_str());
 }
 

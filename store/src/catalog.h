@@ -35,6 +35,9 @@ namespace qrvn {
 std::optional<TableShape> FindTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout);
 // Creates table tableName with the described columns, unless it exists already.
 void CreateTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout);
+// Creates table tableName with the columns named and declared as given (an earlier
+// format's table carried forward, earlier_formats.h), unless it exists already.
+void CreateTableOfColumns(sqlite3* db, const std::string& tableName, const std::vector<ExistingColumn>& columns);
 
 // The table's index whose name matches indexName, if any. An index of the table's
 // naming that is not made as above gives "Database needs repair"; one over a column that

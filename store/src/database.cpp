@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "database_setting.h"
+#include "pg_aside.h"
 #include "pg_table.h"
+#include "sqlite_aside.h"
 #include "sqlite_table.h"
 
 namespace qrvn {
@@ -13,6 +15,22 @@ std::unique_ptr<OpenedTable> OpenDatabaseTable(const std::string& fileName, cons
                                                const TableDescriptor& layout) {
     if (const auto server = ServerSetting()) return OpenServerTable(*server, tableName, layout);
     return OpenSqliteTable(fileName, tableName, layout);
+}
+
+std::unique_ptr<OpenedTable> OpenDatabaseTableAside(const std::string& fileName, const std::string& tableName,
+                                                    const TableDescriptor& layout) {
+    if (const auto server = ServerSetting()) return OpenServerTableAside(*server, tableName, layout);
+    return OpenSqliteTableAside(fileName, tableName, layout);
+}
+
+void PutDatabaseAsideInPlace(const std::string& fileName) {
+    if (const auto server = ServerSetting()) return PutServerTablesInPlace(*server);
+    PutSqliteDatabaseInPlace(fileName);
+}
+
+void DiscardDatabaseAside(const std::string& fileName) {
+    if (const auto server = ServerSetting()) return DropServerTablesAside(*server);
+    RemoveSqliteDatabaseAside(fileName);
 }
 
 bool DatabaseExists(const std::string& fileName) {

@@ -16,4 +16,12 @@ namespace qrvn {
 std::unique_ptr<OpenedTable> OpenDatabaseTable(const std::string& fileName, const std::string& tableName,
                                                const TableDescriptor& layout);
 
+// Opens table tableName of the database built aside for the database named fileName,
+// and puts that database in place (OpenTableAside, PutAsideInPlace in store.h).
+std::unique_ptr<OpenedTable> OpenDatabaseTableAside(const std::string& fileName, const std::string& tableName,
+                                                    const TableDescriptor& layout);
+void PutDatabaseAsideInPlace(const std::string& fileName);
+// Removes that database (DiscardAside in store.h; this one may throw).
+void DiscardDatabaseAside(const std::string& fileName);
+
 }  // namespace qrvn

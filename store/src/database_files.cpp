@@ -155,8 +155,6 @@ bool NothingThere(const DatabasePath& path, const Folder& folder) {
     });
 }
 
-// The cause of a failure to take the lock file's lock: the programs holding it.
-std::string HoldersCause(const DatabasePath& path) { return LockedCause({{path.Full() + kLockFileSuffix}}); }
 
 // lock, locked (LockWithin or LockNow), when it is still the lock file at path's name.
 bool StillTheLockFile(const DatabasePath& path, const FileDescriptor& lock) {
@@ -211,6 +209,46 @@ DatabaseHold DatabaseHold::Take(const DatabasePath& path) {
 }
 
 bool DatabaseHold::StillNamed() const { return Names(path_.Full(), id_); }
+
+std::string HoldersCause(const DatabasePath& path) { return LockedCause({{path.Full() + kLockFileSuffix}}); }
+
+bool DatabaseInUse(const DatabasePath& path) {
+    const Folder folder(path.folder);
+    struct stat status {};
+    if (::fstatat(folder.Fd(), path.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const FileDescriptor lock = OpenLockFile(path, folder);
+    return lock.IsOpen() && !LockNow(lock.Get(), LOCK_EX);
+}
+
+void ReplaceDatabase(const DatabasePath& built, const DatabasePath& target, const std::function<void()>& emptyOldLog) {
+    const Folder folder(target.folder);
+    const FileDescriptor made(::openat(folder.Fd(), built.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!made.IsOpen()) FailToOpen(errno);
+    // The lock files of both names, taken at once: the target's stays its lock file, the
+    // built one's goes with the build.
+    const FileDescriptor madeLock = OpenLockFile(built, folder);
+    const FileDescriptor targetLock = OpenLockFile(target, folder);
+    if (!madeLock.IsOpen() || !targetLock.IsOpen()) FailToChange(EACCES);
+    if (!LockNow(madeLock.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse, HoldersCause(built));
+    if (!LockNow(targetLock.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse, HoldersCause(target));
+    const FileDescriptor old(::openat(folder.Fd(), target.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (old.IsOpen()) {
+        struct stat log {};
+        if (::fstatat(folder.Fd(), (target.name + "-wal").c_str(), &log, AT_SYMLINK_NOFOLLOW) == 0 && log.st_size > 0) {
+            emptyOldLog();
+        }
+    } else if (errno != ENOENT && errno != ELOOP) {
+        FailToChange(errno);
+    }
+    for (const char* suffix : kSideFileSuffixes) {
+        if (::renameat(folder.Fd(), (built.name + suffix).c_str(), folder.Fd(), (target.name + suffix).c_str()) != 0) {
+            FailToChange(errno);
+        }
+    }
+    if (::renameat(folder.Fd(), built.name.c_str(), folder.Fd(), target.name.c_str()) != 0) FailToChange(errno);
+    folder.Remove(built.name + kLockFileSuffix);
+    folder.Sync();
+}
 
 void RemoveDatabase(const DatabasePath& path) {
     const Folder folder(path.folder);

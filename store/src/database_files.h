@@ -50,6 +50,8 @@
 //   removing while a program holds the database ................. "Database in use by another program"
 // each lock failure with its cause: the programs holding the lock (lock_holders.h).
 
+#include <functional>
+
 #include "database_path.h"
 #include "file_system.h"
 
@@ -80,5 +82,23 @@ private:
 // database. The caller makes sure that this program holds none of it: closing a file of a
 // database this program has open would end the locks SQLite holds on it.
 void RemoveDatabase(const DatabasePath& path);
+
+// Whether a program (this one included) holds the database at path; false when none is
+// there.
+bool DatabaseInUse(const DatabasePath& path);
+// The cause of "Database in use by another program" for the database at path: the
+// programs holding its lock file (lock_holders.h).
+std::string HoldersCause(const DatabasePath& path);
+
+// Puts the database made at built (a closed store file whose log is empty) in place of
+// the database at target, side files first, then the file, each by a rename. Both are
+// held exclusively meanwhile: a program that holds either refuses it with "Database in
+// use by another program", changing nothing. When the old file's log holds anything,
+// emptyOldLog is called first to write it into the old file and empty it, since SQLite
+// would read an old log beside the new file. So a kill between any two steps leaves the
+// old database whole (its log written in, the new, empty, side files beside it) or the
+// new one whole. The new files keep the mode and group they were made with (the rule for
+// new files above). "Bad file name or number" when nothing is at built.
+void ReplaceDatabase(const DatabasePath& built, const DatabasePath& target, const std::function<void()>& emptyOldLog);
 
 }  // namespace qrvn

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "earlier_formats.h"
 #include "page_checksums.h"
 #include "sqlite_error.h"
 #include "sqlite_statement.h"
@@ -67,15 +68,17 @@ std::string EmptyStoreImage() {
 }
 
 void CheckStoreFile(sqlite3* db) {
-    if (PragmaNumber(db, "PRAGMA application_id") != kApplicationId ||
-        PragmaNumber(db, "PRAGMA user_version") != kFormatVersion) {
-        throw StoreError(StoreCode::NeedsRepair);
-    }
     int reserved = -1;  // asks without changing it
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved) != SQLITE_OK ||
+    if (PragmaNumber(db, "PRAGMA application_id") != kApplicationId ||
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved) != SQLITE_OK ||
         reserved != kPageChecksumBytes) {
         throw StoreError(StoreCode::NeedsRepair);
     }
+    const std::int64_t formatVersion = PragmaNumber(db, "PRAGMA user_version");
+    if (formatVersion == kFormatVersion) return;
+    if (IsEarlierFormat(formatVersion)) return CarryForward(db, formatVersion, kFormatVersion);
+    throw StoreError(StoreCode::NeedsRepair, "the file is of a later Quorvane's format (" + std::to_string(formatVersion) +
+                                                 "), which this version cannot read");
 }
 
 }  // namespace qrvn

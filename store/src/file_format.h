@@ -14,8 +14,10 @@ namespace qrvn {
 // The bytes of a new, empty store file (no table yet), its pages sealed.
 std::string EmptyStoreImage();
 
-// Checks that the file open on db is a store file of this format: "Database needs
-// repair" otherwise (a foreign SQLite file, a file of an earlier format).
+// Checks that the file open on db is a store file of this format, and brings a file of an
+// earlier format to this one (earlier_formats.h). "Database needs repair" otherwise: a
+// foreign SQLite file; a file of a later format, or of an earlier one that this program
+// may not carry forward, with a cause that says so.
 void CheckStoreFile(sqlite3* db);
 
 }  // namespace qrvn

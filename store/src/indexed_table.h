@@ -41,6 +41,9 @@ public:
 
     void HoldSnapshot() override { storage_->HoldSnapshot(); }
     void BeginBulkInsert() override { storage_->BeginBulkInsert(); }
+    void BeginBatch() override { storage_->BeginBatch(); }
+    void CommitBatch() override { storage_->CommitBatch(); }
+    void RollBackBatch() noexcept override { storage_->RollBackBatch(); }
 
     Bookmark::Place Where() const override;
     void Return(const Bookmark::Place& place) override;

@@ -61,6 +61,10 @@ public:
 
     virtual void HoldSnapshot() = 0;
     virtual void BeginBulkInsert() = 0;
+    // A batch of writes (store.h, WriteBatch) on the table's database.
+    virtual void BeginBatch() = 0;
+    virtual void CommitBatch() = 0;
+    virtual void RollBackBatch() noexcept = 0;
 
     virtual Bookmark::Place Where() const = 0;
     virtual void Return(const Bookmark::Place& place) = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "order_key.h"
+#include "pg_earlier_keys.h"
 #include "store/store_error.h"
 #include "text_order.h"
 
@@ -113,7 +114,7 @@ std::optional<TableShape> FindTable(Connection& connection, const std::string& t
     }
     if (!hasRowId) throw StoreError(StoreCode::NeedsRepair);
     TableShape shape = MatchDescribedColumns(table->name, layout, existing, keyColumns);
-    if (table->comment != KeysComment()) throw StoreError(StoreCode::NeedsRepair);
+    if (table->comment != KeysComment()) CarryKeysForward(connection, table->oid, shape, KeysComment());
     return shape;
 }
 

@@ -14,7 +14,8 @@
 // letter case into equality or ranks characters otherwise, or keeps trailing blanks.)
 // The table's comment names the encoding of its order keys ("qrvn order keys " and a
 // digest of the keys of every character): a table without it, or whose keys an earlier
-// encoding wrote, gives "Database needs repair", and QRVNGEN builds it again.
+// encoding wrote, has its keys written again by its owner's session, or else gives
+// "Database needs repair" (pg_earlier_keys.h).
 // An index of table T named N is the index "T:N" over the key columns of N's columns
 // and then "row:id" (a unique index: the key columns alone).
 //

@@ -15,6 +15,8 @@ namespace {
 
 // The high half of every advisory lock key of the store: "QRVN".
 constexpr std::int64_t kLockClass = 0x5152564E;
+// The high half of the key that a batch of writes holds: "QRVT".
+constexpr std::int64_t kBatchLockClass = 0x51525654;
 
 struct Registered {
     std::weak_ptr<Connection> live;
@@ -168,7 +170,8 @@ Result Connection::Check(PGresult* raw) {
 }
 
 void Connection::RollBack() {
-    transaction_ = Transaction::None;
+    const bool inBatch = transaction_ == Transaction::Batch || transaction_ == Transaction::FailedBatch;
+    transaction_ = inBatch ? Transaction::FailedBatch : Transaction::None;
     if (PQstatus(connection_) == CONNECTION_OK && PQtransactionStatus(connection_) != PQTRANS_IDLE) {
         PQclear(PQexec(connection_, "ROLLBACK"));
     }
@@ -191,7 +194,7 @@ std::string Connection::NextStatementName() { return "qrvn" + std::to_string(++s
 
 void Connection::BeforeRead() {
     if (group_ != nullptr) EndTransaction();
-    if (!holdSnapshot_) {
+    if (!holdSnapshot_ || transaction_ == Transaction::Batch || transaction_ == Transaction::FailedBatch) {
         ++generation_;
         return;
     }
@@ -210,6 +213,56 @@ void Connection::EndTransaction() {
     }
 }
 
+void Connection::BeginBatch() {
+    if (transaction_ == Transaction::Batch || transaction_ == Transaction::FailedBatch) {
+        throw StoreError(StoreCode::BadFileMode);
+    }
+    EndTransaction();
+    ++generation_;
+    // One batch at a time on a schema, as in a store file: the key is taken before the
+    // transaction begins, so that its snapshot follows every batch committed before.
+    Run("SELECT pg_catalog.pg_advisory_lock($1)", Params().Number(BatchKey()));
+    // REPEATABLE READ: a row another session changed since the batch read it is never
+    // overwritten; the batch fails instead, and nothing of it is committed.
+    try {
+        Execute("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    } catch (...) {
+        EndBatch();
+        throw;
+    }
+    transaction_ = Transaction::Batch;
+}
+
+void Connection::EndBatch() noexcept {
+    transaction_ = Transaction::None;
+    if (PQstatus(connection_) != CONNECTION_OK) return;
+    const std::string key = std::to_string(BatchKey());
+    PQclear(PQexec(connection_, ("SELECT pg_catalog.pg_advisory_unlock(" + key + ")").c_str()));
+}
+
+void Connection::CommitBatch() {
+    if (transaction_ == Transaction::FailedBatch) {
+        EndBatch();
+        throw StoreError(StoreCode::BadFileMode);
+    }
+    if (transaction_ != Transaction::Batch) return;
+    ++generation_;
+    try {
+        Execute("COMMIT");
+    } catch (...) {
+        EndBatch();
+        throw;
+    }
+    EndBatch();
+}
+
+void Connection::RollBackBatch() noexcept {
+    if (transaction_ != Transaction::Batch && transaction_ != Transaction::FailedBatch) return;
+    ++generation_;
+    RollBack();
+    EndBatch();
+}
+
 void Connection::OpenGroup(BulkCopy& group) {
     EndTransaction();
     group_ = &group;
@@ -220,6 +273,8 @@ void Connection::GroupEnded(const BulkCopy& group) {
 }
 
 std::int64_t Connection::InUseKey() const { return (kLockClass << 32) | static_cast<std::int64_t>(schemaOid_); }
+
+std::int64_t Connection::BatchKey() const { return (kBatchLockClass << 32) | static_cast<std::int64_t>(schemaOid_); }
 
 void Connection::MarkInUse() {
     if (inUse_) return;

@@ -23,6 +23,14 @@
 // stay current and Generation() stays the same, until this program writes. A write ends
 // the snapshot's transaction first, so no write starts from an old snapshot.
 //
+// Batches (store.h, WriteBatch): BeginBatch waits for the schema's batch key (one
+// batch at a time, as a store file's write lock makes it) and opens a REPEATABLE READ
+// transaction that every read and write joins until CommitBatch or RollBackBatch; a
+// failure inside it rolls it back, and every later write and CommitBatch fail with "Bad
+// file mode" until it ends. Statements that take a
+// strong lock (WithShortLockWaits) give "Bad file mode" during a batch. A connection
+// that goes with a batch open is closed, and the server rolls the batch back.
+//
 // Bulk groups (pg_bulk_copy.h) run in a transaction of their own; any other operation
 // ends the group first, durably.
 //
@@ -95,6 +103,7 @@ public:
     // Runs write, which changes the database, on its own (see Transactions above).
     template <typename Write>
     auto Written(Write write) {
+        if (transaction_ == Transaction::FailedBatch) throw StoreError(StoreCode::BadFileMode);
         EndTransaction();
         ++generation_;
         return write();
@@ -108,6 +117,9 @@ public:
     void WithShortLockWaits(Body body);
     void WithShortLockWaits(const std::string& sql);
     void HoldSnapshot() { holdSnapshot_ = true; }
+    void BeginBatch();
+    void CommitBatch();
+    void RollBackBatch() noexcept;
     std::uint64_t Generation() const { return generation_; }
     bool HoldsSnapshot() const { return holdSnapshot_; }
 
@@ -124,9 +136,15 @@ public:
     std::int64_t InUseKey() const;
 
 private:
-    enum class Transaction { None, Snapshot };
+    // FailedBatch: a batch that a failure rolled back, not yet ended by its owner.
+    enum class Transaction { None, Snapshot, Batch, FailedBatch };
 
     Connection(PGconn* connection, std::uint32_t schemaOid, std::string schema);
+    // Ends a batch: no transaction, and the batch key (BatchKey) given up.
+    void EndBatch() noexcept;
+    // The advisory lock key that a batch holds, taken before its transaction begins so
+    // that batches on one schema follow one another (session-level, held by at most one).
+    std::int64_t BatchKey() const;
     // Rolls back the transaction the server has open, if any.
     void RollBack();
     // Whether the server answers on this connection.
@@ -156,6 +174,9 @@ template <typename Attempt>
 void Connection::RetriedWhileLocked(Attempt attempt) {
     constexpr const char* kLockNotAvailable = "55P03";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    if (transaction_ == Transaction::Batch || transaction_ == Transaction::FailedBatch) {
+        throw StoreError(StoreCode::BadFileMode);
+    }
     for (;;) {
         EndTransaction();
         ++generation_;

@@ -68,6 +68,9 @@ public:
     void BeginBulkInsert() override {
         if (!bulk_) bulk_ = std::make_unique<pg::BulkCopy>(*connection_, shape_);
     }
+    void BeginBatch() override { connection_->BeginBatch(); }
+    void CommitBatch() override { connection_->CommitBatch(); }
+    void RollBackBatch() noexcept override { connection_->RollBackBatch(); }
     void Close() override {
         if (bulk_) bulk_->Finish();
     }

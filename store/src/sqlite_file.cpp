@@ -172,7 +172,11 @@ SqliteFile::SqliteFile(sqlite3* db, DatabaseHold hold)
 }
 
 SqliteFile::~SqliteFile() {
-    if (transaction_ != Transaction::None) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    // A batch never committed is given up; a group or a read ends as committed.
+    if (transaction_ == Transaction::Batch) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (transaction_ == Transaction::Reading || transaction_ == Transaction::Grouping) {
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
     // The connection closes once the statements still prepared on it are finalised.
     sqlite3_close_v2(db_);
     OpenFiles().erase(holds_.front().Id());
@@ -183,7 +187,7 @@ void SqliteFile::CheckStillNamed() const {
 }
 
 void SqliteFile::Commit(bool synced) {
-    const bool wrote = transaction_ == Transaction::Grouping;
+    const bool wrote = transaction_ == Transaction::Grouping || transaction_ == Transaction::Batch;
     transaction_ = Transaction::None;
     try {
         commit_.Get().Run();
@@ -208,7 +212,10 @@ void SqliteFile::SyncLog() {
 }
 
 void SqliteFile::BeforeRead() {
-    if (transaction_ == Transaction::Grouping) return;
+    if (transaction_ == Transaction::Grouping || transaction_ == Transaction::Batch ||
+        transaction_ == Transaction::FailedBatch) {
+        return;
+    }
     if (transaction_ == Transaction::Reading) {
         if (holdSnapshot_ || watch_.Unchanged()) return;
         Commit();
@@ -222,14 +229,21 @@ void SqliteFile::BeforeRead() {
 }
 
 void SqliteFile::BeforeWrite() {
-    if (transaction_ != Transaction::None) Commit();
+    if (transaction_ == Transaction::FailedBatch) throw StoreError(StoreCode::BadFileMode);
+    if (transaction_ == Transaction::Reading || transaction_ == Transaction::Grouping) Commit();
     ++generation_;
 }
 
-bool SqliteFile::BeginGroup() {
+void SqliteFile::BeginBatch() {
+    if (transaction_ == Transaction::Batch || transaction_ == Transaction::FailedBatch) {
+        throw StoreError(StoreCode::BadFileMode);
+    }
+    if (transaction_ != Transaction::None) Commit();
     ++generation_;
-    if (transaction_ == Transaction::Grouping) return false;
-    if (transaction_ == Transaction::Reading) Commit();
+    BeginWriting(Transaction::Batch);
+}
+
+void SqliteFile::BeginWriting(Transaction kind) {
     unsyncedCommits_.Get().Run();
     Writing([&] {
         try {
@@ -239,7 +253,39 @@ bool SqliteFile::BeginGroup() {
             throw;
         }
     });
-    transaction_ = Transaction::Grouping;
+    transaction_ = kind;
+}
+
+void SqliteFile::CommitBatch() {
+    if (transaction_ == Transaction::FailedBatch) {
+        transaction_ = Transaction::None;
+        throw StoreError(StoreCode::BadFileMode);
+    }
+    if (transaction_ == Transaction::Batch) Writing([&] { Commit(); });
+}
+
+void SqliteFile::RollBackBatch() noexcept {
+    if (transaction_ == Transaction::Batch) AbandonBatch();
+    if (transaction_ == Transaction::FailedBatch) transaction_ = Transaction::None;
+}
+
+void SqliteFile::AbandonBatch() noexcept {
+    if (transaction_ != Transaction::Batch) return;
+    transaction_ = Transaction::FailedBatch;
+    ++generation_;
+    sqlite::RollBackIfOpen(db_);
+    try {
+        syncedCommits_.Get().Run();
+    } catch (...) {
+        // The next batch or group sets the commits' sync again.
+    }
+}
+
+bool SqliteFile::BeginGroup() {
+    ++generation_;
+    if (transaction_ == Transaction::Grouping) return false;
+    if (transaction_ == Transaction::Reading) Commit();
+    BeginWriting(Transaction::Grouping);
     groupRows_ = 0;
     return true;
 }

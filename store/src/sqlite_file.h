@@ -88,20 +88,33 @@ public:
     // Runs change, a write other than a grouped insert, committed (and synced) on its own:
     // first commits a pending group and ends the read transaction; afterwards checks that
     // the write reached the file the name holds (see above).
+    // Inside a batch (BeginBatch) it is not committed: a failure rolls the batch back.
     template <typename Change>
     auto Write(Change change) -> decltype(change()) {
         return Writing([&] {
             BeforeWrite();
-            if constexpr (std::is_void_v<decltype(change())>) {
-                change();
-                CheckStillNamed();
-            } else {
-                auto result = change();
-                CheckStillNamed();
-                return result;
+            try {
+                if constexpr (std::is_void_v<decltype(change())>) {
+                    change();
+                    CheckStillNamed();
+                } else {
+                    auto result = change();
+                    CheckStillNamed();
+                    return result;
+                }
+            } catch (...) {
+                AbandonBatch();
+                throw;
             }
         });
     }
+    // A batch of writes committed as one (store.h, WriteBatch): BeginBatch takes the
+    // file's write lock (waiting up to kBusyTimeout for another program's), and every
+    // Write until CommitBatch or RollBackBatch joins it. "Bad file mode" when a batch is
+    // open already, and from a write or CommitBatch after a failure rolled the batch back.
+    void BeginBatch();
+    void CommitBatch();
+    void RollBackBatch() noexcept;
     // Changes with every fresh read transaction and every write: rows read while it
     // stays the same are still what the file holds.
     std::uint64_t Generation() const { return generation_; }
@@ -121,7 +134,8 @@ public:
     void UseBuildCache(bool building);
 
 private:
-    enum class Transaction { None, Reading, Grouping };
+    // FailedBatch: a batch that a failure rolled back, not yet ended by its owner.
+    enum class Transaction { None, Reading, Grouping, Batch, FailedBatch };
 
     // Runs work, which writes: another program's lock that kept it from writing fails
     // it with "Bad file mode", its cause kept.
@@ -137,10 +151,15 @@ private:
 
     SqliteFile(sqlite3* db, DatabaseHold hold);
     void BeforeWrite();
+    // Begins a write transaction (a group or a batch, kind) whose commit is not synced
+    // by SQLite (Commit syncs the log itself).
+    void BeginWriting(Transaction kind);
+    // Rolls back a batch after a failure inside it; nothing outside a batch.
+    void AbandonBatch() noexcept;
     // "Bad file name or number" when the file's name no longer names the open file.
     void CheckStillNamed() const;
-    // Commits the open transaction; on failure rolls it back and throws. A group is
-    // committed unsynced, then the log is synced unless synced is false.
+    // Commits the open transaction; on failure rolls it back and throws. A group or a
+    // batch is committed unsynced, then the log is synced unless synced is false.
     void Commit(bool synced = true);
     // Syncs the log, and with it every commit before.
     void SyncLog();

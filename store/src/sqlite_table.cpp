@@ -81,6 +81,12 @@ public:
         bulkInsert_ = true;
         file_->UseBuildCache(true);
     }
+    void BeginBatch() override {
+        WriteKept();
+        file_->BeginBatch();
+    }
+    void CommitBatch() override { file_->CommitBatch(); }
+    void RollBackBatch() noexcept override { file_->RollBackBatch(); }
     void Close() override {
         WriteKept();
         file_->CommitGroup();

@@ -41,6 +41,20 @@ auto OnTable(TableHandle handle, Operation operation) {
     return Guarded([&] { return operation(TableOf(handle)); });
 }
 
+// How many batches of writes this program has open (WriteBatch).
+int& OpenBatches() {
+    static int batches = 0;
+    return batches;
+}
+
+// Runs operation on the table under handle unless a batch is open: an index change or a
+// bulk insert is no part of a batch.
+template <typename Operation>
+auto OutsideBatches(TableHandle handle, Operation operation) {
+    if (OpenBatches() > 0) throw StoreError(StoreCode::BadFileMode);
+    return OnTable(handle, operation);
+}
+
 }  // namespace
 
 Bookmark MakeBookmark(Bookmark::Place place) {
@@ -57,6 +71,51 @@ void OpenTable(const std::string& fileName, const std::string& tableName, TableH
         if (fileName.empty()) throw StoreError(StoreCode::BadFileNameOrNumber);
         Handles()[handle] = OpenDatabaseTable(fileName, tableName, layout);
     });
+}
+
+void OpenTableAside(const std::string& fileName, const std::string& tableName, TableHandle handle,
+                    const TableDescriptor& layout) {
+    Guarded([&] {
+        if (!IsHandleNumber(handle)) throw StoreError(StoreCode::BadFileNameOrNumber);
+        if (Handles()[handle]) throw StoreError(StoreCode::FileAlreadyOpen);
+        if (fileName.empty()) throw StoreError(StoreCode::BadFileNameOrNumber);
+        Handles()[handle] = OpenDatabaseTableAside(fileName, tableName, layout);
+    });
+}
+
+void PutAsideInPlace(const std::string& fileName) {
+    Guarded([&] {
+        if (fileName.empty()) throw StoreError(StoreCode::BadFileNameOrNumber);
+        PutDatabaseAsideInPlace(fileName);
+    });
+}
+
+void DiscardAside(const std::string& fileName) noexcept {
+    CloseAll();
+    try {
+        Guarded([&] { DiscardDatabaseAside(fileName); });
+    } catch (...) {
+        // The next build removes it.
+    }
+}
+
+WriteBatch::WriteBatch(TableHandle handle) : handle_(handle) {
+    OnTable(handle, [](OpenedTable& table) { table.BeginBatch(); });
+    ++OpenBatches();
+}
+
+WriteBatch::~WriteBatch() {
+    if (!open_) return;
+    --OpenBatches();
+    // A table closed meanwhile has given the batch up already.
+    if (IsHandleNumber(handle_) && Handles()[handle_]) Handles()[handle_]->RollBackBatch();
+}
+
+void WriteBatch::Commit() {
+    if (!open_) throw StoreError(StoreCode::BadFileMode);
+    open_ = false;
+    --OpenBatches();
+    OnTable(handle_, [](OpenedTable& table) { table.CommitBatch(); });
 }
 
 void CloseTable(TableHandle handle) {
@@ -129,16 +188,16 @@ std::uint32_t RecordCount(TableHandle handle) {
 
 void CreateIndex(TableHandle handle, const std::string& indexName, bool unique,
                  const std::vector<std::string>& columnNames) {
-    OnTable(handle, [&](OpenedTable& table) { table.CreateIndex(indexName, unique, columnNames); });
+    OutsideBatches(handle, [&](OpenedTable& table) { table.CreateIndex(indexName, unique, columnNames); });
 }
 
 void DeleteIndex(TableHandle handle, const std::string& indexName) {
-    OnTable(handle, [&](OpenedTable& table) { table.DeleteIndex(indexName); });
+    OutsideBatches(handle, [&](OpenedTable& table) { table.DeleteIndex(indexName); });
 }
 
 void ReplaceIndex(TableHandle handle, const std::string& indexName, bool unique,
                   const std::vector<std::string>& columnNames) {
-    OnTable(handle, [&](OpenedTable& table) { table.ReplaceIndex(indexName, unique, columnNames); });
+    OutsideBatches(handle, [&](OpenedTable& table) { table.ReplaceIndex(indexName, unique, columnNames); });
 }
 
 void HoldSnapshot(TableHandle handle) {
@@ -146,7 +205,7 @@ void HoldSnapshot(TableHandle handle) {
 }
 
 void BeginBulkInsert(TableHandle handle) {
-    OnTable(handle, [](OpenedTable& table) { table.BeginBulkInsert(); });
+    OutsideBatches(handle, [](OpenedTable& table) { table.BeginBulkInsert(); });
 }
 
 Bookmark GetBookmark(TableHandle handle) {

@@ -49,6 +49,10 @@ public:
 
     virtual void HoldSnapshot() = 0;
     virtual void BeginBulkInsert() = 0;
+    // A batch of writes committed as one (store.h, WriteBatch), on the table's database.
+    virtual void BeginBatch() = 0;
+    virtual void CommitBatch() = 0;
+    virtual void RollBackBatch() noexcept = 0;
     // Writes every change still grouped.
     virtual void Close() = 0;
 };

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -147,6 +148,22 @@ TEST_F(QrvnWindowTest, AnUnhandledFailureEndsWithItsMessage) {
     }
 }
 
+// The window may write the file: it brings a file of an earlier format to this one as it
+// opens it, and every row is there for QRVS, which only reads, afterwards.
+TEST_F(QrvnWindowTest, ADatabaseOfAnEarlierFormatOpensWithEveryRow) {
+    for (const int format : {1, 2, 3}) {
+        SCOPED_TRACE(format);
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dir / (std::string(DatabaseFileName) + suffix));
+        std::filesystem::copy_file(EarlierFormatDatabase(format), dir / DatabaseFileName);
+        auto session = Start();
+        ASSERT_TRUE(session->WaitFor("00601")) << session->ScreenText();
+        Quit(*session);
+        EXPECT_NE(Qrvs("Anchorage, AK").find("99501"), std::string::npos);
+        const std::string newYork = Qrvs("New York, NY");
+        EXPECT_NE(newYork.find("10001"), std::string::npos) << newYork;
+    }
+}
+
 TEST_F(QrvnWindowTest, YesRunsTheGeneratorAndShowsTheFirstRecord) {
     CopyProgram("QRVNGEN", dir.Path());
     for (int number = 1; number <= 5; ++number) CopyProgram("QRVN" + std::to_string(number) + ".DAT", dir.Path());
@@ -172,8 +189,16 @@ TEST_F(QrvnWindowTest, TheQuestionComesBackUntilTheGeneratorLeavesAFile) {
     auto session = Start();
     ASSERT_TRUE(session->WaitFor("Create Data Base File Now?")) << session->ScreenText();
     session->SendKeys({"Enter"});
-    ASSERT_TRUE(session->WaitFor("Create Data Base File Now?")) << session->ScreenText();
+    // The first question stays on the screen until the generator has the terminal, so the
+    // second is looked for only once the generator has run and the window has the
+    // keyboard back.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(dir / "tried") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ASSERT_TRUE(std::filesystem::exists(dir / "tried"));
+    ASSERT_TRUE(session->WaitForLineInput(false));
+    ASSERT_TRUE(session->WaitFor("Create Data Base File Now?")) << session->ScreenText();
     session->SendKeys({"y"});
     ASSERT_TRUE(session->WaitFor("NEW YORK")) << session->ScreenText();
     Quit(*session);
@@ -254,6 +279,26 @@ TEST_F(QrvnWindowTest, QuickSearchShowsTheRowOfACityAndState) {
     session->SendKeys({"Enter"});
     ASSERT_TRUE(session->WaitFor("SAINT JOSEPH")) << session->ScreenText();
     EXPECT_NE(session->ScreenText().find("49085"), std::string::npos);
+    Quit(*session);
+}
+
+// The text as typed lands where the seek takes it whenever it finds a row of its own
+// there: "Missouri" (no comma) on MI and "Jackson, Mississippi" on JACKSON, MI, the
+// state cut to two letters, not on MO and MS by their names.
+TEST_F(QrvnWindowTest, QuickSearchLandsWhereTheTextAsTypedFindsItsRow) {
+    MakeZipDatabase(dir / DatabaseFileName, {"39201|MS|JACKSON|601", "49201|MI|JACKSON|517", "63101|MO|SAINT LOUIS|314"});
+    auto session = Start();
+    ASSERT_TRUE(session->WaitFor("39201")) << session->ScreenText();
+    const std::pair<const char*, const char*> searches[] = {
+        {"Missouri", "49201"}, {",MS", "39201"}, {"Jackson, Mississippi", "49201"}, {"St. Louis, Missouri", "63101"}};
+    for (const auto& [typed, zip] : searches) {
+        session->SendKeys({"C-s"});
+        ASSERT_TRUE(session->WaitFor("Enter your search as City, State")) << session->ScreenText();
+        session->SendText(typed);
+        session->SendKeys({"Enter"});
+        ASSERT_TRUE(WaitUntilGone(*session, "Enter your search")) << session->ScreenText();
+        EXPECT_TRUE(session->WaitFor(zip)) << typed << "\n" << session->ScreenText();
+    }
     Quit(*session);
 }
 
@@ -345,6 +390,25 @@ TEST_F(QrvnWindowTest, APastedCtrlAOrCtrlUIsNoCommand) {
     ASSERT_TRUE(session->WaitFor("│City:          │KALAMAZOO NEW YORK ")) << session->ScreenText();
     EXPECT_EQ(Qrvs("KALAMAZOO, ").find("KALAMAZOO "), std::string::npos);  // no row added
     EXPECT_NE(Qrvs("NEW YORK, NY").find("10001"), std::string::npos);       // none updated
+    Quit(*session);
+}
+
+// A paste that holds an end mark of its own, followed by F10, Down, Down, Down, Enter,
+// Enter (Data > Delete > Confirm Deletion) as the terminal sends them: all of it text,
+// no menu opened, no row deleted; keys typed after it count again.
+TEST_F(QrvnWindowTest, APasteHoldingAnEndMarkOfItsOwnTypesNothingButText) {
+    auto session = StartWithRows();
+    session->SendKeys({"Home"});
+    session->Paste("a\x1b[201~\x1b[21~\x1b[B\x1b[B\x1b[B\r\rb");
+    ASSERT_TRUE(session->WaitFor("│City:          │a")) << session->ScreenText();
+    const std::string screen = session->ScreenText();
+    EXPECT_NE(screen.find("bNEW YORK "), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Record Count"), std::string::npos) << screen;  // no menu open
+    EXPECT_NE(screen.find("│Zip Code:      │10001"), std::string::npos) << screen;
+    EXPECT_NE(Qrvs("NEW YORK, NY").find("10001"), std::string::npos);  // not deleted
+    session->SendKeys({"F10"});
+    EXPECT_TRUE(session->WaitFor("Record Count")) << session->ScreenText();
+    session->SendKeys({"F10"});
     Quit(*session);
 }
 

@@ -55,12 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"mnuSearchQuick", "Nebraska", NewYork, AthensOh},
                       SearchCase{"mnuSearchQuick", " ,ak", Anchorage, AthensAl},
                       SearchCase{"mnuSearchQuick", "WY", NewYork, "|||"},
+                      // Without a comma the text is a place in the state index, taken as
+                      // it stands: cut to two letters, a leading blank before every state.
+                      SearchCase{"mnuSearchQuick", "Alaska", AthensAl, Albion},
+                      SearchCase{"mnuSearchQuick", " MI", Anchorage, AthensAl},
                       // Forgiving search text, tried only where the text as typed finds
                       // none of its rows: a state's name or abbreviation for its code,
                       // St. for SAINT, accented letters (Latin-1) as plain ones.
                       SearchCase{"mnuSearchQuick", "St. Joseph, Mich.", SaintJoseph, NewYork},
                       SearchCase{"mnuSearchQuick", "anchorage, alaska", Anchorage, AthensAl},
-                      SearchCase{"mnuSearchQuick", "Alaska", Anchorage, AthensAl},
                       SearchCase{"mnuSearchQuick", "anch\xF6rage, ak", Anchorage, AthensAl},
                       // No reading finds its rows: where the text as typed lands.
                       SearchCase{"mnuSearchQuick", "St. Nowhere, Mich.", NewYork, AthensOh},
@@ -77,6 +80,37 @@ INSTANTIATE_TEST_SUITE_P(AreaCodeSearch, SeekingSearchTest,
                                            SearchCase{"mnuSearchAreaCode", "907", Anchorage, "|||"}));
 
 using SearchTest = AppTest;
+
+// The text as typed lands where the seek takes it whenever it finds a row of its own
+// there, a state of more than two letters being sought as its first two; the forgiving
+// readings only where it finds none, and each of them only on rows of its own state.
+TEST_F(SearchTest, QuickSearchReadsNamesOnlyWhereTheTextAsTypedFindsNoRowOfItsOwn) {
+    const std::string JacksonMi = "49201|MI|JACKSON|517";
+    const std::string SaintLouisMi = "48880|MI|SAINT LOUIS|989";
+    const std::string SaintLouisMo = "63101|MO|SAINT LOUIS|314";
+    const std::string JacksonMs = "39201|MS|JACKSON|601";
+    struct Case {
+        std::string typed;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"Jackson, Mississippi", JacksonMi},
+        {",Mississippi", JacksonMi},
+        {"Missouri", JacksonMi},
+        {" MI", Anchorage},
+        {"Jackson, MS", JacksonMs},
+        {"St. Louis, Missouri", SaintLouisMo},
+        {"St. Louis, MI", SaintLouisMi},
+        {"Jackson, Miss.", JacksonMi},
+    };
+    StartWith({JacksonMs, SaintLouisMo, Anchorage, SaintLouisMi, JacksonMi});
+    for (const Case& c : cases) {
+        Choose("mnuTop");
+        dialogs.Answer(c.typed);
+        Choose("mnuSearchQuick");
+        EXPECT_EQ(OnWindow(), c.found) << c.typed;
+    }
+}
 
 TEST_F(SearchTest, PromptsHaveNoTitle) {
     StartWith(SampleRows);

@@ -1,7 +1,8 @@
 // A disk that fills up (a small tmpfs, see small_disk.h) during a build and during
 // edits in the window: the program ends with "Disk full" and exit status 1, and the
-// file opens afterwards, the disk still full, with everything done before: the first
-// rows of the import, or every edit the window showed done. On a full disk QRVS still
+// file opens afterwards, the disk still full, with everything done before: the old
+// database whole (a build replaces it only once complete), or every edit the window
+// showed done. On a full disk QRVS still
 // searches.
 
 #include <gtest/gtest.h>
@@ -47,7 +48,11 @@ protected:
     ScratchDir programs;
 };
 
-TEST_F(DiskFull, DuringABuildTheGeneratorSaysSoAndLeavesAFileThatOpens) {
+const std::vector<std::string> StartRows = {"00501|NY|HOLTSVILLE|631", "10001|NY|NEW YORK|212",
+                                            "49085|MI|SAINT JOSEPH|269", "60601|IL|CHICAGO|312",
+                                            "90001|CA|LOS ANGELES|323"};
+
+TEST_F(DiskFull, DuringABuildTheGeneratorSaysSoAndLeavesTheOldDatabaseAnswering) {
     ScratchDir roomy;
     ASSERT_EQ(Generate(roomy.Path()).exitCode, 0);
     const TableContents built = ReadTable(roomy / DatabaseFileName);
@@ -56,40 +61,36 @@ TEST_F(DiskFull, DuringABuildTheGeneratorSaysSoAndLeavesAFileThatOpens) {
 
     int importPhase = 0, indexPhase = 0, finished = 0;
     // The table is a small part of the built file (the indexes hold every column too),
-    // so the smallest disk is an eighth of it.
-    for (const std::size_t eighths : {1, 2, 4, 6}) {
+    // so the smallest disk is an eighth of it; the largest holds the old database and
+    // the new one beside it.
+    for (const std::size_t eighths : {1, 2, 4, 6, 12}) {
         SCOPED_TRACE(std::to_string(eighths) + " eighths of the built file's size");
         const SmallDisk disk(builtSize * eighths / 8);
         ASSERT_EQ(disk.Failure(), "");
+        MakeZipDatabase(disk / DatabaseFileName, StartRows);
+        const TableContents old = ReadTable(disk / DatabaseFileName);
         const ProcessResult run = Generate(disk.Path());
+        const TableContents left = ReadTable(disk / DatabaseFileName);
+        ASSERT_EQ(left.failure, "");
+        EXPECT_EQ(left.indexProblem, "");
+        EXPECT_EQ(left.indexes, 3);
         if (run.exitCode == 0) {
             ++finished;
+            EXPECT_TRUE(left.records == built.records);
         } else {
             EXPECT_EQ(run.err, "qrvngen: QRVN.DBZ: Disk full\n");
             EXPECT_EQ(run.exitCode, 1);
             (run.out.find("Generating Zip Index") == std::string::npos ? importPhase : indexPhase)++;
-        }
-        const TableContents left = ReadTable(disk / DatabaseFileName);
-        ASSERT_EQ(left.failure, "");
-        EXPECT_EQ(left.indexProblem, "");
-        EXPECT_TRUE(BeginsWith(built.records, left.records))
-            << "the " << left.records.size() << " rows are not the first rows of the import";
-        if (left.indexes > 0 || run.exitCode == 0) {
-            EXPECT_EQ(left.records.size(), built.records.size());
-        }
-        if (run.exitCode == 0) {
-            EXPECT_EQ(left.indexes, 3);
+            EXPECT_TRUE(left.records == old.records) << "the old database changed";
+            EXPECT_FALSE(fs::exists(disk / (std::string(DatabaseFileName) + ".build"))) << "the build takes room";
         }
     }
     std::cout << "disk full during the import " << importPhase << ", during the indexes " << indexPhase
               << ", build finished " << finished << std::endl;
     EXPECT_GT(importPhase, 0);
     EXPECT_GT(indexPhase, 0);
+    EXPECT_GT(finished, 0);
 }
-
-const std::vector<std::string> StartRows = {"00501|NY|HOLTSVILLE|631", "10001|NY|NEW YORK|212",
-                                            "49085|MI|SAINT JOSEPH|269", "60601|IL|CHICAGO|312",
-                                            "90001|CA|LOS ANGELES|323"};
 
 TEST_F(DiskFull, DuringEditsTheWindowEndsWithDiskFullKeepingEveryEditItShowedDone) {
     SmallDisk disk(1 << 20);

@@ -23,14 +23,19 @@ namespace {
 RawKey Char(int code) { return RawKey{code, false, ""}; }
 RawKey Function(int code) { return RawKey{code, true, ""}; }
 
-std::vector<Key> Decode(const std::vector<RawKey>& inputs) {
+// Each burst of inputs followed by a pause (the terminal quiet).
+std::vector<Key> DecodeBursts(const std::vector<std::vector<RawKey>>& bursts) {
     KeyDecoder decoder;
     std::vector<Key> keys;
-    for (const RawKey& raw : inputs)
-        for (const Key& key : decoder.Feed(raw)) keys.push_back(key);
-    for (const Key& key : decoder.Pause()) keys.push_back(key);
+    for (const std::vector<RawKey>& burst : bursts) {
+        for (const RawKey& raw : burst)
+            for (const Key& key : decoder.Feed(raw)) keys.push_back(key);
+        for (const Key& key : decoder.Pause()) keys.push_back(key);
+    }
     return keys;
 }
+
+std::vector<Key> Decode(const std::vector<RawKey>& inputs) { return DecodeBursts({inputs}); }
 
 // Bytes as the curses library delivers a sequence it does not know: one character each.
 std::vector<RawKey> Chars(const std::string& bytes) {
@@ -107,7 +112,7 @@ TEST(KeyDecoder, APasteIsTextWithoutItsControlCharacters) {
     const std::vector<std::pair<std::string, std::vector<Key>>> cases = {
         {"\x1b[200~saint\x01 jo\x15seph\r\n\x1b[201~", {Pasted("saint joseph")}},
         {"\x1b[200~a\x1b[Bc\x1b\x1b]0;t\x07\x1b[201~", {Pasted("a[Bc]0;t")}},  // sequences in it lose their Esc
-        {"\x1b[200~Ca\xf1on\x85\x1b[201~x", {Pasted("Ca\xf1on"), Typed("x")}},
+        {"\x1b[200~Ca\xf1on\x85\x1b[201~", {Pasted("Ca\xf1on")}},
         {"\x1b[200~\x01\x1b[201~", {}},
     };
     for (const auto& [bytes, expected] : cases) EXPECT_EQ(Decode(Chars(bytes)), expected) << ::testing::PrintToString(bytes);
@@ -115,8 +120,51 @@ TEST(KeyDecoder, APasteIsTextWithoutItsControlCharacters) {
     std::vector<RawKey> beyond = Chars("\x1b[200~Z");
     beyond.push_back(Char(0x20AC));
     for (const RawKey& raw : Chars("rich\x1b[201~")) beyond.push_back(raw);
-    beyond.push_back(Function(KEY_F(10)));  // a key after the paste counts again
-    EXPECT_EQ(Decode(beyond), (std::vector<Key>{Unstorable(0x20AC), Plain(KeyKind::F10)}));
+    EXPECT_EQ(DecodeBursts({beyond, {Function(KEY_F(10))}}),  // a key after the paste's quiet counts again
+              (std::vector<Key>{Unstorable(0x20AC), Plain(KeyKind::F10)}));
+}
+
+// Only an end mark after which the terminal goes quiet ends a paste: a paste that holds
+// one of its own, and keys in the same burst as a paste's end, are text.
+TEST(KeyDecoder, AnEndMarkFollowedAtOnceByInputEndsNoPaste) {
+    const RawKey f10 = Function(KEY_F(10)), down = Function(KEY_DOWN), enter = Char('\r');
+    const std::vector<RawKey> fakeEnd = Chars("\x1b[200~a\x1b[201~");
+    const std::vector<RawKey> realEnd = Chars("\x1b[201~");
+    const auto joined = [](std::initializer_list<std::vector<RawKey>> parts) {
+        std::vector<RawKey> all;
+        for (const std::vector<RawKey>& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<RawKey>> bursts;  // the terminal is quiet after each
+        std::vector<Key> keys;
+    };
+    const Case cases[] = {
+        {"keys the curses library decoded, then the real end",
+         {joined({fakeEnd, {f10, down, down, down, enter, enter}, realEnd})}, {Pasted("a")}},
+        {"keys as sequences, then the real end",
+         {joined({fakeEnd, Chars("\x1b[21~\x1b[B\rb\x1b[201~")})}, {Pasted("a[21~[Bb")}},
+        {"an end mark cut short after an end mark", {joined({fakeEnd, Chars("\x1b[20x"), realEnd})}, {Pasted("a[20x")}},
+        {"the same keys after the quiet", {fakeEnd, {f10, enter}}, {Pasted("a"), Plain(KeyKind::F10), Plain(KeyKind::Enter)}},
+        {"a refused character after an end mark refuses the whole",
+         {joined({fakeEnd, {Char(0x20AC)}, realEnd}), {f10}}, {Unstorable(0x20AC), Plain(KeyKind::F10)}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecodeBursts(c.bursts), c.keys) << c.what;
+
+    // Keys and text in the burst of a paste's end, and no end mark after them: a paste
+    // without its end mark, which ends after the long silence.
+    std::vector<std::vector<RawKey>> bursts(KeyDecoder::PasteGiveUpPauses);
+    bursts[0] = joined({fakeEnd, {f10}, Chars("bc"), {enter}});
+    EXPECT_EQ(DecodeBursts(bursts), std::vector<Key>{Pasted("abc")});
+    bursts.pop_back();
+    EXPECT_EQ(DecodeBursts(bursts), std::vector<Key>{});
+
+    KeyDecoder decoder;  // the paste waits for the quiet after its end mark
+    for (const RawKey& raw : fakeEnd) EXPECT_TRUE(decoder.Feed(raw).empty());
+    EXPECT_TRUE(decoder.Waiting());
+    EXPECT_EQ(decoder.Pause(), std::vector<Key>{Pasted("a")});
+    EXPECT_FALSE(decoder.Waiting());
 }
 
 TEST(KeyDecoder, BytesThatAreNoCharacterAreRefusedTypedAfterAnEscOrPasted) {
@@ -126,8 +174,8 @@ TEST(KeyDecoder, BytesThatAreNoCharacterAreRefusedTypedAfterAnEscOrPasted) {
     EXPECT_EQ(Decode({Char(27), Char('['), stray}), std::vector<Key>{Undecodable("\xff")});  // a sequence broken off
     std::vector<RawKey> pasted = Chars("\x1b[200~X");
     pasted.push_back(stray);
-    for (const RawKey& raw : Chars("Y\x1b[201~z")) pasted.push_back(raw);
-    EXPECT_EQ(Decode(pasted), (std::vector<Key>{Undecodable("\xff"), Typed("z")}));
+    for (const RawKey& raw : Chars("Y\x1b[201~")) pasted.push_back(raw);
+    EXPECT_EQ(DecodeBursts({pasted, Chars("z")}), (std::vector<Key>{Undecodable("\xff"), Typed("z")}));
 }
 
 // Bytes put together into the characters of a UTF-8 locale.

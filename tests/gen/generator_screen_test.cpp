@@ -8,6 +8,7 @@
 
 #include "store/zip_table.h"
 #include "tests/gen/gen_files.h"
+#include "tests/support/fixture.h"
 #include "tests/support/support.h"
 
 namespace qrvn {
@@ -72,13 +73,17 @@ void ExpectQuitPrompt(TmuxSession& session) {
     EXPECT_EQ(session.Cursor(), std::make_pair(23, 8));
 }
 
-TEST(GeneratorScreen, AKeyPressAsksToQuitAndAYesAnswerEndsTheImport) {
+const std::string OldRow = "99999|ZZ|OLD ROW|999";
+const std::vector<std::string> OldRecords = {testing::RecordOf(OldRow).Bytes()};
+
+TEST(GeneratorScreen, AKeyPressAsksToQuitAndAYesAnswerEndsTheImportLeavingTheDatabaseAsItWas) {
     // Enough rows for an import of some seconds, so that keys arrive while it runs.
     constexpr int RowsPerFile = 400000;
     ScratchDir dir;
     std::vector<std::vector<std::string>> files;
     for (int i = 0; i < 5; ++i) files.push_back(NumberedRows(i * RowsPerFile, RowsPerFile));
     testing::WriteImportFiles(dir.Path(), files);
+    testing::MakeZipDatabase(dir / DatabaseFileName, {OldRow});
     TmuxSession session(GeneratorCommandLine(dir), dir.Path());
     ASSERT_TRUE(session.WaitFor("Type YES")) << session.ScreenText();
     session.SendText("YES");
@@ -109,10 +114,8 @@ TEST(GeneratorScreen, AKeyPressAsksToQuitAndAYesAnswerEndsTheImport) {
     EXPECT_EQ(session.Screen()[22], "Quit?  no way");
     ExpectTerminalRestored(dir);
 
-    const std::size_t kept = testing::RecordsInOrder(dir / DatabaseFileName, "").size();
-    EXPECT_GT(kept, 0u);
-    EXPECT_LT(kept, 5u * RowsPerFile);
-    EXPECT_EQ(testing::SetIndexFailure(dir / DatabaseFileName, "ZIP"), "Index not found");
+    // A quit ends the build before it is put in place: the database is as it was.
+    EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, "ZIP"), OldRecords);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -133,42 +136,90 @@ TEST(Generator, AnOutputThatCannotBeWrittenIsNoSuccess) {
     }
 }
 
+// What a failed build leaves: the database as it was before the run (here one row with
+// its indexes), answering as before.
+const std::string OldRow = "99999|ZZ|OLD ROW|999";
+
+void ExpectOldDatabase(const ScratchDir& dir, const std::string& name) {
+    EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, "ZIP"), RecordsOf({{OldRow}})) << name;
+    EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, "STATE"), RecordsOf({{OldRow}})) << name;
+}
+
 struct Failure {
     const char* name;
     std::vector<std::vector<std::string>> files;  // written as QRVN1.DAT, QRVN2.DAT, ...
     std::string message;
     std::string outputEnd;  // the last count shown is the line that failed
-    std::size_t rowsKept;
-    const char* folderAt = nullptr;  // a folder made at the name of this import file
+    const char* folderAt;  // a folder made at the name of this import file, or null
+    std::string appended;  // bytes appended to the last import file written
 };
 
-TEST(Generator, AFailureEndsTheRunLeavingTheRowsWithoutIndex) {
+TEST(Generator, AFailureEndsTheRunLeavingTheDatabaseAsItWas) {
     std::vector<std::string> twentyFields = NumberedRows(10, 1);
     for (int i = 5; i <= 20; ++i) twentyFields[0] += "|F" + std::to_string(i);
     const std::vector<Failure> failures = {
         {"a missing import file", {NumberedRows(0, 4), NumberedRows(4, 2)}, "QRVN3.DAT: File not found",
-         "Processing:   6 \nImporting:  QRVN3.DAT\n", 6},
+         "Processing:   6 \nImporting:  QRVN3.DAT\n", nullptr, ""},
         {"twenty fields", {NumberedRows(0, 4), twentyFields}, "QRVN2.DAT: Subscript out of range",
-         "Importing:  QRVN2.DAT\nProcessing:   5 \n", 4},
+         "Importing:  QRVN2.DAT\nProcessing:   5 \n", nullptr, ""},
         {"a folder at an import file's name", {NumberedRows(0, 4)}, "QRVN2.DAT: Is a directory",
-         "Processing:   4 \nImporting:  QRVN2.DAT\n", 4, "QRVN2.DAT"},
+         "Processing:   4 \nImporting:  QRVN2.DAT\n", "QRVN2.DAT", ""},
+        {"a damaged line (plain text) at the end of the last file", {NumberedRows(0, 4), {}, {}, {}, NumberedRows(4, 3)},
+         "QRVN5.DAT: Illegal function call", "Processing:   8 \n", nullptr, "10009|MI|PLAIN|269\r\n"},
+        {"a damaged byte (a stored code below 128) inside a line", {NumberedRows(0, 4), {}, {}, {}, {}},
+         "QRVN5.DAT: Illegal function call", "Processing:   5 \n", nullptr, "\xB1\xB0\xB0\xB1\x35|\xCD\xC9\r\n"},
     };
     for (const Failure& failure : failures) {
         ScratchDir dir;
         testing::WriteImportFiles(dir.Path(), failure.files);
+        testing::MakeZipDatabase(dir / DatabaseFileName, {OldRow});
         if (failure.folderAt != nullptr) std::filesystem::create_directory(dir / failure.folderAt);
+        if (!failure.appended.empty()) {
+            std::ofstream appended(dir / ("QRVN" + std::to_string(failure.files.size()) + ".DAT"),
+                                   std::ios::binary | std::ios::app);
+            appended << failure.appended;
+        }
         const testing::ProcessResult run = RunGenerator(dir, "YES\n");
         EXPECT_EQ(run.exitCode, 1) << failure.name;
         EXPECT_EQ(run.err, "qrvngen: " + failure.message + "\n") << failure.name;
         EXPECT_TRUE(run.out.ends_with(failure.outputEnd)) << failure.name << ": " << run.out;
-        EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, "").size(), failure.rowsKept) << failure.name;
-        EXPECT_EQ(testing::SetIndexFailure(dir / DatabaseFileName, "ZIP"), "Index not found") << failure.name;
+        ExpectOldDatabase(dir, failure.name);
+        EXPECT_FALSE(std::filesystem::exists(dir / (std::string(DatabaseFileName) + ".build"))) << failure.name;
     }
+}
+
+// An import file its user may not read, the run made by a user other than root (who
+// reads every file): refused with the system's reason, the database as it was.
+TEST(Generator, AnImportFileTheUserMayNotReadLeavesTheDatabaseAsItWas) {
+    QRVN_SKIP_UNLESS_ROOT("runs the generator as the user nobody");
+    ScratchDir dir;
+    testing::WriteImportFiles(dir.Path(), {NumberedRows(0, 4), {}, {}, {}, {}});
+    testing::MakeZipDatabase(dir / DatabaseFileName, {OldRow});
+    testing::CopyProgram("QRVNGEN", dir.Path());
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    std::filesystem::permissions(dir / "QRVN4.DAT", std::filesystem::perms::owner_read);
+    const testing::ProcessResult run = testing::RunProcess(
+        "/usr/bin/setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "./QRVNGEN"}, dir.Path(), "YES\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "qrvngen: QRVN4.DAT: Permission denied\n");
+    ExpectOldDatabase(dir, "unreadable");
+}
+
+// Where there was no database, a failed build leaves none: every program then offers to
+// build it, as before any run.
+TEST(Generator, AFailedFirstBuildLeavesNoDatabase) {
+    ScratchDir dir;
+    testing::WriteImportFiles(dir.Path(), {NumberedRows(0, 4), NumberedRows(4, 2)});
+    const testing::ProcessResult run = RunGenerator(dir, "YES\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "qrvngen: QRVN3.DAT: File not found\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / DatabaseFileName));
 }
 
 TEST(Generator, AnUnscrambledLineIsAnIllegalFunctionCall) {
     ScratchDir dir;
     testing::WriteImportFiles(dir.Path(), {NumberedRows(0, 2), {}, {}, {}, {}});
+    testing::MakeZipDatabase(dir / DatabaseFileName, {OldRow});
     {
         std::ofstream appended(dir / "QRVN1.DAT", std::ios::binary | std::ios::app);
         appended << "10002|MI|PLAIN TEXT|269\r\n";
@@ -177,7 +228,7 @@ TEST(Generator, AnUnscrambledLineIsAnIllegalFunctionCall) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "qrvngen: QRVN1.DAT: Illegal function call\n");
     EXPECT_TRUE(run.out.ends_with("Processing:   3 \n")) << run.out;
-    EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, ""), RecordsOf({NumberedRows(0, 2)}));
+    ExpectOldDatabase(dir, "unscrambled");
 }
 
 // The stored form (ImportOffset -128) of a line "<zip>|MI|<city>|269" whose city holds
@@ -203,6 +254,7 @@ TEST(Generator, ALineThatWouldStoreAControlCharacterStopsTheRunNamingItsFileAndL
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         testing::WriteImportFiles(dir.Path(), {NumberedRows(0, 4), NumberedRows(4, 1), {}, {}, {}});
+        testing::MakeZipDatabase(dir / DatabaseFileName, {OldRow});
         {
             std::ofstream appended(dir / "QRVN2.DAT", std::ios::binary | std::ios::app);
             appended << LineWithStoredByte("10005", c.stored) << "\r\n";
@@ -212,9 +264,8 @@ TEST(Generator, ALineThatWouldStoreAControlCharacterStopsTheRunNamingItsFileAndL
         EXPECT_EQ(run.err,
                   "qrvngen: QRVN2.DAT: Control character (code " + std::to_string(c.code) + ") in a field of line 2\n");
         EXPECT_TRUE(run.out.ends_with("Importing:  QRVN2.DAT\nProcessing:   6 \n")) << run.out;
-        // The build stops as for every failure: the rows before stay, without indexes.
-        EXPECT_EQ(testing::RecordsInOrder(dir / DatabaseFileName, ""), RecordsOf({NumberedRows(0, 5)}));
-        EXPECT_EQ(testing::SetIndexFailure(dir / DatabaseFileName, "ZIP"), "Index not found");
+        // The build stops as for every failure: the database stays as it was.
+        ExpectOldDatabase(dir, c.name);
     }
 }
 

@@ -14,9 +14,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -452,17 +455,96 @@ TEST_F(DebianPackageTest, SymbolicLinksPlantedInTheStateFolderRedirectNothing) {
     ExpectQrvsListing(Outsider().Run({"qrvs", "Athens,", "MI"}), "ATHENS", "MI");
 }
 
-TEST_F(DebianPackageTest, AnUpgradeKeepsTheDatabaseAndItsEdits) {
+// With the programs set to use a database server, a reinstall (which configures the
+// package as an upgrade does) reaches no server (a listening socket stands for one) and
+// says what to run instead.
+TEST_F(DebianPackageTest, AReinstallWithAServerSettingLeavesTheServerAndSaysWhatToRun) {
+    ScratchDir socketFolder;
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (socketFolder / ".s.PGSQL.5999").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(server, 4), 0);
+    std::ofstream(Settings / "quorvane.conf")
+        << "database=host=" << socketFolder.Path().string() << " port=5999 dbname=quorvane\n";
+
+    const ProcessResult reinstalled = Install(Package());
+    fs::remove(Settings / "quorvane.conf");
+    EXPECT_EQ(reinstalled.exitCode, 0) << reinstalled.out << reinstalled.err;
+    EXPECT_NE(reinstalled.out.find("database server that the programs are set to use is left as it is"),
+              std::string::npos) << reinstalled.out;
+    EXPECT_NE(reinstalled.out.find("    qrvngen --update"), std::string::npos) << reinstalled.out;
+    EXPECT_LT(accept(server, nullptr, nullptr), 0) << "the package reached the server";
+    close(server);
+    ExpectQrvsListing(Outsider().Run({"qrvs", "Athens,", "MI"}), "ATHENS", "MI");
+}
+
+// The newer version's package: this build's, its import files made from the shipped
+// source text with changes (the lines of changes replace those of the same zip code,
+// or come last when no line has it). Empty, with the reason in failure, when it cannot
+// be made.
+fs::path NewerPackage(const fs::path& folder, const std::vector<std::string>& changes, std::string& failure) {
+    const fs::path built = BuildPackage(folder, "1.0+upgrade", failure);
+    if (built.empty()) return {};
+    std::ifstream in(fs::path(QRVN_SOURCE_DIR) / "data/us-zipcodes.txt");
+    std::ofstream source(folder / "us-zipcodes.txt");
+    std::vector<std::string> added = changes;
+    for (std::string line; std::getline(in, line);) {
+        const auto changed = std::find_if(added.begin(), added.end(), [&line](const std::string& change) {
+            return change.substr(0, change.find('|')) == line.substr(0, line.find('|'));
+        });
+        if (changed == added.end()) {
+            source << line << "\n";
+        } else {
+            source << *changed << "\n";
+            added.erase(changed);
+        }
+    }
+    for (const std::string& line : added) source << line << "\n";
+    source.close();
+    const std::string tree = (folder / "tree").string();
+    const std::string data = tree + Data.string();
+    const ProcessResult repacked = RootShell(
+        "set -e; dpkg-deb -R " + built.string() + " " + tree + "; " + (ProgramDir() / "qrvn-make-import").string() +
+        " " + (folder / "us-zipcodes.txt").string() + " " + data + "; cd " + tree +
+        "; find usr -type f | sort | xargs md5sum > DEBIAN/md5sums; cd /; dpkg-deb -b " + tree + " " +
+        (folder / "newer.deb").string());
+    if (repacked.exitCode != 0) {
+        failure = "repacking failed: " + repacked.out + repacked.err;
+        return {};
+    }
+    return folder / "newer.deb";
+}
+
+// The rows of the (five-digit) zip code, as QRVS's lookup lists them in CSV.
+std::string RowOfZip(const std::string& zipCode) { return RootShell("qrvs --zip " + zipCode + " --format=csv").out; }
+
+// The upgrade brings the newer version's rows with "qrvngen --update", never a rebuild:
+// every edit stays. Until the generator has that option, the update fails, says so and
+// changes nothing, and the upgrade goes through.
+TEST_F(DebianPackageTest, AnUpgradeBringsTheNewShippedRowsAndKeepsEveryEdit) {
+    const bool updates = RootShell("qrvngen --help").out.find("--update") != std::string::npos;
+    // Edits since the install: a row added, and a shipped row corrected that the newer
+    // version changes too.
     OpenTable(Database.string(), ZipTableName, 1, ZipTableDescriptor());
     InsertRecord(1, RecordOf("99990|QV|QUORVANE UPGRADE|999").Bytes());
+    SetIndex(1, "ZIP");
+    SeekGreaterOrEqual(1, {"01011"});
+    UpdateRecord(1, RecordOf("01011|MA|CHESTER CENTER|413").Bytes());
     CloseAll();
     // As a database kept from a release before lock files: the upgrade makes its lock
     // file, which the members may not make themselves.
     fs::remove(State / "QRVN.DBZ-lock");
 
     ScratchDir newer;
+    fs::permissions(newer.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     std::string failure;
-    const fs::path package = BuildPackage(newer.Path(), "1.0+upgrade", failure);
+    const fs::path package = NewerPackage(
+        newer.Path(), {"01011|MA|CHESTER|998", "01013|MA|CHICOPEE FALLS|413", "99989|QV|QUORVANE SHIPPED|998"}, failure);
     ASSERT_FALSE(package.empty()) << failure;
     const ProcessResult upgraded = Install(package);
     ASSERT_EQ(upgraded.exitCode, 0) << upgraded.out << upgraded.err;
@@ -470,9 +552,22 @@ TEST_F(DebianPackageTest, AnUpgradeKeepsTheDatabaseAndItsEdits) {
     EXPECT_TRUE(fs::exists(State / "QRVN.DBZ-lock"));
     ExpectStateFilesOwned();
 
-    // A database built again would have lost the row.
-    const ProcessResult listed = RootShell("qrvs QUORVANE UPGRADE, QV");
-    EXPECT_NE(listed.out.find("99990"), std::string::npos) << listed.out << listed.err;
+    // Every edit stays; the files keep their owner, group and mode.
+    EXPECT_NE(RowOfZip("99990").find("QUORVANE UPGRADE"), std::string::npos);
+    EXPECT_NE(RowOfZip("01011").find("CHESTER CENTER"), std::string::npos);
+    for (const auto& file : fs::directory_iterator(State)) ExpectOwned(file.path(), GroupId(), 0664);
+    // The maintainer scripts' output comes through apt's standard output.
+    const bool updateFailed = upgraded.out.find("quorvane: the update of " + Database.string() + " failed") != std::string::npos;
+    if (!updates) {
+        EXPECT_TRUE(updateFailed) << upgraded.out;
+        EXPECT_EQ(RowOfZip("99989").find("QUORVANE SHIPPED"), std::string::npos);
+        return;
+    }
+    EXPECT_FALSE(updateFailed) << upgraded.out;
+    // The shipped changes arrived, but the one to the corrected row, which is listed.
+    EXPECT_NE(RowOfZip("99989").find("QUORVANE SHIPPED"), std::string::npos) << upgraded.out;
+    EXPECT_NE(RowOfZip("01013").find("CHICOPEE FALLS"), std::string::npos);
+    EXPECT_NE(upgraded.out.find("01011"), std::string::npos) << "the conflict is listed:\n" << upgraded.out;
 }
 
 // Last: purging removes every file and folder of the package, the database and what

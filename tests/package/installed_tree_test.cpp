@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "store/store.h"
 #include "store/zip_table.h"
@@ -84,10 +85,11 @@ TEST_F(InstalledTreeTest, ProgramsImportFilesAndStateLieApartWhereTheLayoutFileS
     EXPECT_TRUE(fs::is_empty(State()));
     EXPECT_TRUE(fs::is_directory(fs::path(Prefix()) / "etc/quorvane"));
     const fs::path doc = fs::path(Prefix()) / QRVN_INSTALL_DATAROOTDIR / "doc/quorvane";
-    for (const char* name : {"README.md", "SOURCES.md", "copyright", "changelog.gz"}) {
+    for (const char* name : {"README.md", "SOURCES.md", "CHANGES.txt", "copyright", "changelog.gz"}) {
         EXPECT_TRUE(fs::is_regular_file(doc / name)) << name;
     }
-    EXPECT_EQ(FileText(doc / "SOURCES.md"), FileText(fs::path(QRVN_SOURCE_DIR) / "data/SOURCES.md"));
+    for (const char* name : {"SOURCES.md", "CHANGES.txt"})  // the credits, and what changed in the rows
+        EXPECT_EQ(FileText(doc / name), FileText(fs::path(QRVN_SOURCE_DIR) / "data" / name)) << name;
 }
 
 TEST_F(InstalledTreeTest, ManualPagesAreInstalledCompressed) {
@@ -111,6 +113,11 @@ TEST_F(InstalledTreeTest, CommandsRunFromAnyFolderAndKeepTheDatabaseInTheStateFo
     EXPECT_TRUE(fs::is_empty(Elsewhere()));
 
     ExpectQrvsListing(Qrvs({"Athens,", "MI"}), "ATHENS", "MI");
+    // A city of each territory the data holds, and a corrected city.
+    const std::pair<const char*, const char*> cities[] = {
+        {"MAYAGUEZ", "PR"}, {"KINGSHILL", "VI"}, {"HAGATNA", "GU"}, {"PAGO PAGO", "AS"}, {"SAIPAN", "MP"}, {"JURUPA VALLEY", "CA"},
+    };
+    for (const auto& [city, state] : cities) ExpectQrvsListing(Qrvs({std::string(city) + ",", state}), city, state);
 }
 
 TEST_F(InstalledTreeTest, MovedTreeStillWorksThroughLinksFromAnotherFolder) {
@@ -158,18 +165,9 @@ TEST_F(InstalledTreeTest, GeneratorReadsTheTreesImportFilesAndRefusesAControlCha
     const ProcessResult refused = Qrvngen("YES");
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err, "qrvngen: " + hostile.string() + ": Control character (code 27) in a field of line 2\n");
-    // The build stopped there: the rows before the line are in, the line's row is not.
-    OpenTable((State() / "QRVN.DBZ").string(), ZipTableName, 1, ZipTableDescriptor());
-    std::string record(ZipRecordLength, ' ');
-    std::vector<std::string> zipCodes;
-    for (MoveFirst(1); !AtEnd(1); MoveNext(1)) {
-        ReadRecord(1, record);
-        zipCodes.push_back(record.substr(0, 5));
-    }
-    CloseAll();
-    ASSERT_FALSE(zipCodes.empty());
-    EXPECT_EQ(zipCodes.back(), "00100");
-    EXPECT_EQ(std::count(zipCodes.begin(), zipCodes.end(), "00101"), 0);
+    // The build stopped there, before the new database took the place of any: there is
+    // none, as before the run.
+    EXPECT_FALSE(fs::exists(State() / "QRVN.DBZ"));
 }
 
 // The window's build question runs the generator, which builds the database in the

@@ -10,11 +10,13 @@ namespace qrvn::testing {
 namespace {
 
 // In the order of the STATE index: AL ATHENS; CA LOS ANGELES; GA ATHENS (two); IN FORT
-// WAYNE; KS ST JOHN; MI ATHENS; MO SAINT LOUIS (two); NM ESPANOLA; NY MOUNT VERNON.
+// WAYNE; KS ST JOHN; MI ATHENS, JACKSON, SAINT LOUIS; MO SAINT LOUIS (two); MS JACKSON;
+// NM ESPANOLA; NY MOUNT VERNON.
 const std::vector<std::string> ForgivingRows = {
-    "30601|GA|ATHENS|706",       "30602|GA|ATHENS|706",      "35611|AL|ATHENS|256",   "49011|MI|ATHENS|269",
-    "63101|MO|SAINT LOUIS|314",  "63102|MO|SAINT LOUIS|314", "87532|NM|ESPANOLA|505", "46802|IN|FORT WAYNE|260",
-    "10550|NY|MOUNT VERNON|914", "67576|KS|ST JOHN|620",     "90001|CA|LOS ANGELES|323",
+    "30601|GA|ATHENS|706",       "30602|GA|ATHENS|706",      "35611|AL|ATHENS|256",    "49011|MI|ATHENS|269",
+    "63101|MO|SAINT LOUIS|314",  "63102|MO|SAINT LOUIS|314", "87532|NM|ESPANOLA|505",  "46802|IN|FORT WAYNE|260",
+    "10550|NY|MOUNT VERNON|914", "67576|KS|ST JOHN|620",     "90001|CA|LOS ANGELES|323", "49201|MI|JACKSON|517",
+    "39201|MS|JACKSON|601",      "48880|MI|SAINT LOUIS|989",
 };
 
 const std::string AthensOfGeorgia = Row("GA", "ATHENS", "30601", "706") + Row("GA", "ATHENS", "30602", "706");
@@ -46,6 +48,7 @@ TEST(QrvsForgiving, FindsTheRowsTheTextMeans) {
             {{"Los", "Angeles,", "Calif."}, Header("LOS ANGELES, CALIF.") + Row("CA", "LOS ANGELES", "90001", "323") + NoMoreMatches},
             {{"St.", "Louis,", "MO"}, Header("ST. LOUIS, MO") + SaintLouis + NoMoreMatches},
             {{"St", "Louis,", "Missouri"}, Header("ST LOUIS, MISSOURI") + SaintLouis + NoMoreMatches},
+            {{"St.", "Louis,", "MI"}, Header("ST. LOUIS, MI") + Row("MI", "SAINT LOUIS", "48880", "989") + SaintLouis + NoMoreMatches},
             {{"Ft.", "Wayne,", "Ind."}, Header("FT. WAYNE, IND.") + Row("IN", "FORT WAYNE", "46802", "260") + NoMoreMatches},
             {{"Mt.", "Vernon,", "N.Y."}, Header("MT. VERNON, N.Y.") + Row("NY", "MOUNT VERNON", "10550", "914")},
             {{"Saint", "John,", "Kansas"}, Header("SAINT JOHN, KANSAS") + Row("KS", "ST JOHN", "67576", "620") + NoMoreMatches},
@@ -64,8 +67,13 @@ TEST(QrvsForgiving, KeepsTheTextAsTypedWhereItFindsItsRowsOrNothingElseDoes) {
         {
             {{"Athens,", "MI"}, Header("ATHENS, MI") + Row("MI", "ATHENS", "49011", "269") + NoMoreMatches},
             {{"St", "John,", "KS"}, Header("ST JOHN, KS") + Row("KS", "ST JOHN", "67576", "620") + NoMoreMatches},
-            // Mississippi has no Athens: the text as typed is sought (as MI) and listed.
+            // A state of more than two letters is sought as its first two, as the seek
+            // cuts it: an Athens or a Jackson in MI is the text's own row, so no name is
+            // read.
             {{"Athens,", "Mississippi"}, Header("ATHENS, MISSISSIPPI") + Row("MI", "ATHENS", "49011", "269") + NoMoreMatches},
+            {{"Jackson,", "Mississippi"}, Header("JACKSON, MISSISSIPPI") + Row("MI", "JACKSON", "49201", "517") + NoMoreMatches},
+            {{"Jackson,", "MIX"}, Header("JACKSON, MIX") + Row("MI", "JACKSON", "49201", "517") + NoMoreMatches},
+            {{"Jackson,", "MS"}, Header("JACKSON, MS") + Row("MS", "JACKSON", "39201", "601") + NoMoreMatches},
             {{"St.", "Nowhere,", "MO"}, Header("ST. NOWHERE, MO") + NoMoreMatches},
             {{"Athens,", "ZZ"}, Header("ATHENS, ZZ")},
         });

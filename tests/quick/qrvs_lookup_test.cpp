@@ -51,7 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
              CsvHeader + "56007,MN,ALBERT LEA,507\r\n56601,MN,BEMIDJI,218\r\n", 0},
         // The last zip code of the table: no closing line, as at the end of any listing.
         Case{{"--zip", "56601"}, Header("Zip Code 56601") + Row("MN", "BEMIDJI", "56601", "218"), 0},
-        Case{{"--zip", "99999", "--format=json"}, "[]\n", 1}));
+        Case{{"--zip", "99999", "--format=json"}, "[]\n", 1},
+        // Without the header row: the rows alone, or nothing.
+        Case{{"--zip=49085", "--format=csv", "--no-header"}, "49085,MI,SAINT JOSEPH,269\r\n", 0},
+        Case{{"--no-header", "--zip", "4908", "--format=tsv"},
+             "49085\tMI\tSAINT JOSEPH\t269\n49086\tMI\tSAINT JOSEPH TOWNSHIP PKY\t269\n", 0},
+        Case{{"--zip", "99999", "--format=csv", "--no-header"}, "", 1}));
 
 INSTANTIATE_TEST_SUITE_P(
     ByAreaCode, QrvsLookup,
@@ -82,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
              CsvHeader + "49011,MI,ATHENS,269\r\n49012,MI,Athens,269\r\n", 0},
         // More than a page, up to the end of the table, under one header off a terminal.
         Case{{"--state", "WI"}, Header(", WI") + MadisonRows() + Row("WI", "MILWAUKEE", "53201", "414"), 0},
-        Case{{"--state", "XX", "--format=tsv"}, TsvHeader, 1}));
+        Case{{"--state", "Georgia", "--format=tsv"}, TsvHeader, 1}));
 
 INSTANTIATE_TEST_SUITE_P(
     ByCityAndState, QrvsLookup,
@@ -98,7 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
         // --exact: the city must equal the text, not begin with it.
         Case{{"--exact", "Saint Joseph,", "MI"},
              Header("SAINT JOSEPH, MI") + Row("MI", "SAINT JOSEPH", "49085", "269") + NoMoreMatches, 0},
-        Case{{"--exact", "Saint,", "MI"}, Header("SAINT, MI") + NoMoreMatches, 1},
         Case{{"--format=csv", "Nowhere,", "MI"}, CsvHeader, 1},
         // An option's name may be cut short where it stays the only one.
         Case{{"--ex", "--form=csv", "Athens,", "AL"}, CsvHeader + "35611,AL,ATHENS,256\r\n", 0},
@@ -170,6 +174,8 @@ TEST(QrvsExitStatus, AWrongCommandLineIsAUsageError) {
         {{"--format=csv", "Athens"}, "nothing to search for: give CITY, STATE, --zip, --area-code or --state"},
         {{"--state", "MI", "Athens,", "OH"}, "a state after a comma and --state cannot go together"},
         {{"--\x1B[2J"}, "unknown option '--\\x1B[2J'"},
+        {{"--no-header", "--zip", "1"}, "--no-header goes with csv and tsv"},
+        {{"--no-header", "--zip", "1", "--format=json"}, "--no-header goes with csv and tsv"},
     };
     for (const Database database : {Database::Indexed, Database::None}) {
         const QuickInstall install(database);
@@ -179,12 +185,75 @@ TEST(QrvsExitStatus, AWrongCommandLineIsAUsageError) {
                                       "\n"
                                       "Usage: qrvs CITY, STATE\n"
                                       "  or:  qrvs [OPTION]... [CITY[, STATE]]\n"
+                                      "  or:  qrvs --check FILE [OPTION]...\n"
                                       "Try 'qrvs --help' for more.\n")
                 << Shown(wrong.arguments);
             EXPECT_EQ(result.out, "") << Shown(wrong.arguments);
             EXPECT_EQ(result.exitCode, 2) << Shown(wrong.arguments);
         }
     }
+}
+
+// In the text format a lookup that finds nothing says so, naming the cities of the state
+// nearest in spelling where the state has no city of the name asked for; the data
+// formats stay quiet.
+TEST(QrvsLookupAnswers, NothingFoundIsSaidInTheTextFormat) {
+    const QuickInstall install;
+    struct Said {
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+    };
+    const Said cases[] = {
+        {{"--zip", "99999"}, Header("Zip Code 99999"), "qrvs: no row for zip code 99999\n"},
+        {{"--exact", "--state", "MI", "Albino"}, Header("ALBINO, MI") + NoMoreMatches,
+         "qrvs: no row for city ALBINO, state MI; the closest in MI: ALBION\n"},
+        {{"--area-code", "269", "athns,", "Mich."}, Header("ATHNS, MICH.  Area Code 269") + NoMoreMatches,
+         "qrvs: no row for city ATHNS, state MICH., area code 269; the closest in MI: ATHENS\n"},
+        // The state has the city: nothing to suggest.
+        {{"--area-code", "517", "--exact", "Athens,", "MI"}, Header("ATHENS, MI  Area Code 517") + NoMoreMatches,
+         "qrvs: no row for city ATHENS, state MI, area code 517\n"},
+        {{"--state", "MN", "Zzyzx"}, Header("ZZYZX, MN") + NoMoreMatches, "qrvs: no row for city ZZYZX, state MN\n"},
+        {{"--exact", "Saint,", "MI"}, Header("SAINT, MI") + NoMoreMatches, "qrvs: no row for city SAINT, state MI\n"},
+        {{"--zip", "99999", "--format=csv"}, CsvHeader, ""},
+        {{"--exact", "--state", "MI", "Albino", "--format=json"}, "[]\n", ""},
+    };
+    for (const Said& c : cases) {
+        const ProcessResult result = install.Run(c.arguments);
+        EXPECT_EQ(result.out, c.out) << Shown(c.arguments);
+        EXPECT_EQ(result.err, c.err) << Shown(c.arguments);
+        EXPECT_EQ(result.exitCode, 1) << Shown(c.arguments);
+    }
+}
+
+TEST(QrvsLookupAnswers, AStateNoReadingKnowsIsAUsageError) {
+    const QuickInstall install;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--state", "ZZ"}, {"--exact", "Athens,", "Atlantis"}, {"--zip", "4", "x,", "QQ"}}) {
+        const ProcessResult result = install.Run(arguments);
+        EXPECT_TRUE(result.err.starts_with("qrvs: unknown state '")) << Shown(arguments) << result.err;
+        EXPECT_EQ(result.out, "") << Shown(arguments);
+        EXPECT_EQ(result.exitCode, 2) << Shown(arguments);
+    }
+    // A state the table has, though no reading knows it, is known.
+    const QuickInstall own({"09001|AE|APO|000", "49085|MI|SAINT JOSEPH|269"});
+    ExpectRuns(own, {{"--state", "ae", "--format=csv"}, CsvHeader + "09001,AE,APO,000\r\n", 0});
+}
+
+TEST(QrvsLookupAnswers, SummaryGivesEachAreaCodeOnceWithItsZipCodes) {
+    const QuickInstall install;
+    const Case cases[] = {
+        {{"--summary", "--state", "MI"}, "269  6 zip codes\n517  2 zip codes\n", 0},
+        {{"--summary", "--exact", "Albion,", "Mich."}, "517  1 zip code\n", 0},
+        {{"--summary", "--state", "MI", "--format=csv"}, "area_code,zip_codes\r\n269,6\r\n517,2\r\n", 0},
+        {{"--summary", "--state", "MI", "--format=tsv", "--no-header"}, "269\t6\n517\t2\n", 0},
+        {{"--summary", "--zip", "5", "--format=json"},
+         "[\n  {\"area_code\": \"218\", \"zip_codes\": 1},\n  {\"area_code\": \"414\", \"zip_codes\": 1},\n"
+         "  {\"area_code\": \"507\", \"zip_codes\": 1},\n  {\"area_code\": \"608\", \"zip_codes\": 15}\n]\n",
+         0},
+        {{"--summary", "--zip", "99999", "--format=json"}, "[]\n", 1},
+    };
+    for (const Case& c : cases) ExpectRuns(install, c);
 }
 
 TEST(QrvsExitStatus, AMissingDatabaseFailsALookupOnStandardError) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "tests/quick/quick_fixture.h"
 #include "tests/support/fixture.h"
@@ -94,6 +95,13 @@ TEST(QrvsProcess, UsageOrMissingDatabaseInTheirOrder) {
         {{"?"}, Database::None, true},
         {{"ATHENS?,", "MI"}, Database::None, true},
         {{"?"}, Database::Indexed, true},
+        // A "?" anywhere, before anything else: before the options are read, too.
+        {{"-?"}, Database::None, true},
+        {{"--zip", "4?"}, Database::Indexed, true},
+        {{"--format=xml", "Athens?,", "MI"}, Database::None, true},
+        {{"--no-such-option", "?"}, Database::Indexed, true},
+        {{"--help?"}, Database::Indexed, true},
+        {{"\xFF?"}, Database::Indexed, true},
         {{}, Database::Indexed, true},
         {{"ATHENS", "MI"}, Database::Indexed, true},
         {{}, Database::None, false},
@@ -144,6 +152,23 @@ TEST(QrvsProcess, DamagedDatabaseEndsWithTheStoreMessage) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.exitCode, 1);
     }
+}
+
+// A search writes nothing, not even a file of an earlier format brought forward: it
+// says what mends the file and leaves every byte as it was.
+TEST(QrvsProcess, DatabaseOfAnEarlierFormatIsRefusedWithTheCommandThatMendsIt) {
+    const QuickInstall install(Database::None);
+    fs::copy_file(EarlierFormatDatabase(3), install.Dir() / "QRVN.DBZ");
+    std::ifstream in(install.Dir() / "QRVN.DBZ", std::ios::binary);
+    const std::string before{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const ProcessResult result = install.Run({"New York,", "NY"});
+    EXPECT_EQ(result.err, StoreFailure(install.Dir(), "Database needs repair: the file is of an earlier Quorvane's "
+                                                      "format (3); a user who may write it brings it to this "
+                                                      "version's, keeping every row, with: qrvngen --update"));
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.exitCode, 1);
+    std::ifstream after(install.Dir() / "QRVN.DBZ", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()), before);
 }
 
 TEST(QrvsProcess, MissingIndexEndsWithTheStoreMessage) {

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "tests/quick/quick_fixture.h"
@@ -86,29 +87,70 @@ TEST(QrvsTerminal, StopAtThePromptPutsTheTerminalBackAndContinueWaitsForAKeyAgai
     EXPECT_EQ(session.Screen()[8], "    No More Matches Found");
 }
 
-// A terminal that says it cannot place its cursor (TERM=dumb: an editor's shell
-// buffer, where a control sequence shows as litter) gets the listing as a pipe does:
-// no control code, and no wait for a key between pages. The terminal is script(1)'s,
-// whose copy of what QRVS wrote shows every byte, as tmux's screen cannot.
-TEST(QrvsTerminal, ADumbTerminalGetsThePlainListing) {
+// qrvs --check with standard error on a terminal: the rows go to their file, and a
+// summary of the statuses to the terminal.
+TEST(QrvsTerminal, ACheckSumsUpTheStatusesOnTheTerminal) {
     const QuickInstall install;
-    const char* const term = std::getenv("TERM");
-    const std::string kept = term != nullptr ? term : "";
-    setenv("TERM", "dumb", 1);
-    const ProcessResult result = RunProcess("/usr/bin/script", {"-qec", "./QRVS Madison, WI", "/dev/null"},
-                                            install.Dir(), "", 20s);
-    if (term != nullptr) {
-        setenv("TERM", kept.c_str(), 1);
-    } else {
-        unsetenv("TERM");
+    std::ofstream(install.Dir() / "list.csv") << "zip,city,state\n49085,St. Joseph,MI\n49085,Athens,MI\n49085,,OH\n99999,,\n";
+    TmuxSession session("./QRVS --check list.csv > checked.csv; echo status=$?", install.Dir());
+    ASSERT_TRUE(session.WaitFor("status=")) << session.ScreenText();
+    EXPECT_EQ(session.Screen()[0], "qrvs: 4 rows: 1 ok, 1 wrong_state, 1 wrong_city, 1 unknown_zip, 0 bad_zip");
+    EXPECT_EQ(session.Screen()[1], "status=1");
+}
+
+// A terminal that says it cannot place its cursor (TERM=dumb: an editor's shell
+// buffer, where a control sequence shows as litter) gets no code that clears the screen
+// or places the cursor, but keeps what needs none: the wait for a key between pages,
+// with its prompt, and the bell. The terminal is script(1)'s inside tmux's: its copy of
+// what QRVS wrote, kept in a file, shows every byte, as tmux's screen cannot.
+class DumbTerminal {
+public:
+    explicit DumbTerminal(const QuickInstall& install, const std::string& arguments)
+        : copy_(install.Dir() / "typescript"),
+          session_("TERM=dumb script -qefc './QRVS " + arguments + "' /dev/null > typescript", install.Dir()) {}
+
+    // What QRVS has written so far, without the CR of the terminal's line ends.
+    std::string Written() const {
+        std::ifstream in(copy_, std::ios::binary);
+        std::string shown;
+        for (char c; in.get(c);) {
+            if (c != '\r') shown += c;
+        }
+        return shown;
     }
-    std::string shown;  // without the CR of the terminal's line ends
-    for (const char c : result.out) {
-        if (c != '\r') shown += c;
+    bool WaitForWritten(const std::string& ending) const {
+        for (auto waited = 0ms; waited < 10s; waited += 50ms) {
+            if (Written().ends_with(ending)) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
     }
-    EXPECT_FALSE(result.timedOut) << shown;
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(shown, Header("MADISON, WI") + MadisonRows() + NoMoreMatches);
+    TmuxSession& Session() { return session_; }
+
+private:
+    std::filesystem::path copy_;
+    TmuxSession session_;
+};
+
+TEST(QrvsTerminal, ADumbTerminalKeepsThePromptAndTheBellWithoutCursorCodes) {
+    const QuickInstall install;
+    DumbTerminal terminal(install, "Madison, WI");
+    const std::string firstPage = Header("MADISON, WI") + MadisonRows() + "Press any key . . .";
+    ASSERT_TRUE(terminal.WaitForWritten(firstPage)) << terminal.Written();
+    // Without a key the program waits; a key lets it go on.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(terminal.Written(), firstPage);
+    EXPECT_FALSE(terminal.Session().WaitForExit(0ms));
+    terminal.Session().SendText("x");
+    ASSERT_TRUE(terminal.Session().WaitForExit()) << terminal.Written();
+    EXPECT_EQ(terminal.Session().ExitStatus(), 0);
+    EXPECT_EQ(terminal.Written(), firstPage + "\n" + Header("MADISON, WI") + NoMoreMatches);
+
+    const QuickInstall missing(QuickInstall::Database::None);
+    DumbTerminal bell(missing, "Madison, WI");
+    ASSERT_TRUE(bell.Session().WaitForExit()) << bell.Written();
+    EXPECT_EQ(bell.Written(), "\a\n" + (std::filesystem::canonical(missing.Dir()) / "QRVN.DBZ").string() +
+                                  " can not be located.\n\n");
 }
 
 }  // namespace

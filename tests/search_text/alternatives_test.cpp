@@ -36,6 +36,23 @@ TEST(OtherCitySpellings, ReadsShortAndLongWordsAtTheStart) {
     for (const Case& c : cases) EXPECT_EQ(OtherCitySpellings(c.city), c.expected) << c.city;
 }
 
+TEST(CityKey, GivesOneKeyForTheSpellingsOfACity) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Saint Louis", "SAINT LOUIS"},
+        {"St. Louis", "SAINT LOUIS"},
+        {"ST LOUIS", "SAINT LOUIS"},
+        {"  st.louis ", "SAINT LOUIS"},
+        {"Ste. Genevieve", "SAINTE GENEVIEVE"},
+        {"Ft  Wayne", "FORT WAYNE"},
+        {"Mt. Vernon", "MOUNT VERNON"},
+        {"Espa\xF1ola", "ESPANOLA"},
+        {"Bay St. Louis", "BAY ST. LOUIS"},
+        {"Sterling", "STERLING"},
+        {"", ""},
+    };
+    for (const auto& [city, key] : cases) EXPECT_EQ(CityKey(city), key) << city;
+}
+
 TEST(ForgivingAlternatives, PairsEveryReadingOfStateAndCityWithoutTheTypedText) {
     struct Case {
         CityAndState typed;
@@ -64,6 +81,13 @@ TEST(ForgivingAlternatives, PairsEveryReadingOfStateAndCityWithoutTheTypedText) 
     for (const Case& c : cases) {
         EXPECT_EQ(ForgivingAlternatives(c.typed), c.expected) << c.typed.city << ", " << c.typed.state;
     }
+}
+
+TEST(StateAsSought, CutsTheStateToItsColumnAsTheSeekDoes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"MISSISSIPPI", "MI"}, {"MIX", "MI"}, {"MS", "MS"}, {"M", "M"}, {"", ""}, {" MI", " M"},
+    };
+    for (const auto& [state, sought] : cases) EXPECT_EQ(StateAsSought(state), sought) << state;
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ TEST(StateCodeOf, ReadsNamesAbbreviationsAndCodes) {
         {"Virginia", "VA"},    {"Mississippi", "MS"}, {"Miss.", "MS"},   {"Missouri", "MO"},
         {"Penna.", "PA"},      {"District of Columbia", "DC"}, {"D.C.", "DC"},
         {"Puerto Rico", "PR"}, {"Michigan", "MI"},  {"Mich.", "MI"},
+        {"P.R.", "PR"},        {"U.S. Virgin Islands", "VI"}, {"Virgin Islands", "VI"}, {"USVI", "VI"},
+        {"United States Virgin Islands", "VI"}, {"Guam", "GU"}, {"American Samoa", "AS"}, {"Am. Samoa", "AS"},
+        {"Northern Mariana Islands", "MP"}, {"Northern Marianas", "MP"}, {"CNMI", "MP"},
     };
     for (const Case& c : cases) {
         const std::optional<std::string> code = StateCodeOf(c.text);

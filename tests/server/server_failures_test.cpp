@@ -114,10 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { MoveFirst(ServerTest::kHandle); }, StoreMessage::NeedsRepair},
         DamageCase{"ReopenedWithoutItsRowIds", "ALTER TABLE {t} DROP COLUMN \"row:id\"",
                    Reopen, StoreMessage::NeedsRepair},
-        // A table whose order keys an earlier encoding wrote, or that names none.
-        DamageCase{"ReopenedWithKeysOfAnotherOrder", "COMMENT ON TABLE {t} IS 'qrvn order keys 0123456789abcdef'",
-                   Reopen, StoreMessage::NeedsRepair},
-        DamageCase{"ReopenedWithoutItsKeysNamed", "COMMENT ON TABLE {t} IS NULL", Reopen, StoreMessage::NeedsRepair},
+        // (A table whose order keys an earlier encoding wrote: server_earlier_keys_test.cpp.)
         DamageCase{"ReopenedWithATextColumn", "ALTER TABLE {t} ALTER COLUMN \"City\" TYPE text USING ''",
                    Reopen, StoreMessage::TypeMismatch}),
     CaseName());

@@ -133,7 +133,14 @@ TEST_F(ServerPrograms, TwoWindowsEditTheSameTableThroughTwoConnections) {
     ASSERT_TRUE(second.Started()) << second.Screen();
     std::vector<std::string> expected = Records(StartRows);
     // The count each window shows after an edit, from the server, with the other's edits.
+    // A window's count box comes only once its own earlier keys are done, so each window
+    // shows one first; only then are both counted, and neither counts before the other's
+    // edit is stored.
     const auto bothShow = [&](long count) {
+        for (QrvnDriver* window : {&first, &second}) {
+            window->ShownCount();
+            window->CloseBox();
+        }
         for (QrvnDriver* window : {&first, &second}) {
             EXPECT_EQ(window->ShownCount(), count) << window->Screen();
             window->CloseBox();

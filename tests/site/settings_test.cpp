@@ -48,6 +48,22 @@ TEST_F(SettingsTest, TheDatabaseLineKeepsEverythingAfterItsFirstEqualsSign) {
     EXPECT_EQ(Read("database=\n").database, "");
 }
 
+TEST_F(SettingsTest, BlanksAroundTheEqualsSignIndentedCommentsAndWindowsLineEndsAreRead) {
+    const struct {
+        const char* text;
+        const char* database;
+    } cases[] = {
+        {"database = host=db.example.org dbname=quorvane\n", "host=db.example.org dbname=quorvane"},
+        {"  # the office's server\n\t\ndatabase\t=\tdbname=quorvane  \n", "dbname=quorvane"},
+        {"database=dbname=quorvane\r\n", "dbname=quorvane"},
+        {"database =  \n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Read(c.text).database, c.database);
+    }
+}
+
 TEST_F(SettingsTest, UnknownOrRepeatedKeysAndAnUnsafeFileAreRefused) {
     EXPECT_EQ(RefusalOf("databse=dbname=quorvane\n"), SiteCode::Malformed);
     EXPECT_EQ(RefusalOf("database=a\ndatabase=b\n"), SiteCode::Malformed);

@@ -138,15 +138,14 @@ void MakeForeignDatabase(const fs::path& file) {
     sqlite3_close(db);
 }
 
-// A file as the store wrote it in an earlier format, its header's user version telling
-// which (the store has sealed its pages, so only the format is wrong): 0 before its
-// indexes held order keys, 3 before the small Latin-1 letters ranked with their capitals.
-void MakeEarlierFormat(const fs::path& file, int version) {
+// A file of the store's making whose header's user version names a later format (the
+// store has sealed its pages, so only the format is wrong). Files of earlier formats
+// are brought forward (earlier_formats_test.cpp).
+void MakeLaterFormat(const fs::path& file) {
     MakeZipDatabase(file, ManyRows(10));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    const std::string pragma = "PRAGMA user_version=" + std::to_string(version);
-    EXPECT_EQ(sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version=5", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 }
 
@@ -157,8 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"Garbage", [](const fs::path& file) { WriteFile(file, std::string(10000, '\x5a')); }},
         DamageCase{"TextFile", [](const fs::path& file) { WriteFile(file, "00501|NY|HOLTSVILLE|631\r\n"); }},
         DamageCase{"ForeignSqlite", MakeForeignDatabase},
-        DamageCase{"FormatWithoutOrderKeys", [](const fs::path& file) { MakeEarlierFormat(file, 0); }},
-        DamageCase{"FormatWithoutLatin1Capitals", [](const fs::path& file) { MakeEarlierFormat(file, 3); }},
+        DamageCase{"LaterFormat", MakeLaterFormat},
         DamageCase{"Truncated",
                    [](const fs::path& file) {
                        MakeZipDatabase(file, ManyRows(3000));

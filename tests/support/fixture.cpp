@@ -37,4 +37,8 @@ void MakeZipDatabase(const std::filesystem::path& file, const std::vector<std::s
     CloseAll();
 }
 
+std::filesystem::path EarlierFormatDatabase(int format) {
+    return std::filesystem::path(QRVN_TEST_SOURCE_DIR) / "tests/store/fixtures" / ("format" + std::to_string(format) + ".dbz");
+}
+
 }  // namespace qrvn::testing

@@ -21,4 +21,13 @@ ZipCodeRecord RecordOf(const std::string& row);
 void MakeZipDatabase(const std::filesystem::path& file, const std::vector<std::string>& rows,
                      bool withIndexes = true);
 
+// The kept zip code database of an earlier store file format (1, 2 or 3), made by the
+// store of its day (tests/store/fixtures/make-earlier-formats.sh). Its rows, in the order
+// they were inserted (one more was inserted and deleted between New York and CA\xd1ON CITY):
+//   81212|CO|Ca\xf1on City|719   87532|NM|Espa\xf1ola|505    10001|NY|New York|212
+//   81212|CO|CA\xd1ON CITY|719   00601|PR|Adjuntas|787       87532|NM|ESPA\xd1OLA|505
+//   99501|AK|Anchorage|907
+// and its indexes the generator's (ZIP, STATE, AreaCode) and CITY over City.
+std::filesystem::path EarlierFormatDatabase(int format);
+
 }  // namespace qrvn::testing

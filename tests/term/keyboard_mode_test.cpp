@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "term/keyboard_mode.h"
 #include "tests/support/support.h"
 
 namespace qrvn::testing {
@@ -102,6 +105,46 @@ TEST_F(KeyboardMode, ASignalInheritedAsIgnoredStaysIgnored) {
     ASSERT_EQ(kill(DemoPid(), SIGTERM), 0);  // discarded: it is ignored
     ASSERT_EQ(kill(DemoPid(), SIGINT), 0);
     ExpectEndedRestored(*session, 128 + SIGINT);
+}
+
+// A keyboard whose terminal's other end has gone (the terminal is not this test's
+// controlling terminal, so no SIGHUP comes): noted as SIGHUP where the program ends at
+// its next wait, left to go on where SIGHUP is ignored; a keyboard still there, or one
+// that is no terminal, has not hung up.
+TEST(KeyboardModeHangUp, AKeyboardWhoseTerminalHasGoneCountsAsSighup) {
+    struct Case {
+        const char* how;
+        term::SignalResponse response;
+        bool ignored;  // SIGHUP ignored at the start
+        int noted;     // the ending signal noted afterwards
+    };
+    const Case cases[] = {
+        {"ending at the next wait", term::SignalResponse::AtNextWait, false, SIGHUP},
+        {"ending at the next wait, SIGHUP ignored", term::SignalResponse::AtNextWait, true, SIGHUP},
+        {"ending at once, SIGHUP ignored", term::SignalResponse::AtOnce, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        int master = -1, slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        const sighandler_t before = signal(SIGHUP, c.ignored ? SIG_IGN : SIG_DFL);
+        {
+            term::KeyboardMode mode(slave, c.response);
+            EXPECT_FALSE(mode.CheckHangUp()) << "the terminal is still there";
+            EXPECT_EQ(mode.EndingSignal(), 0);
+            close(master);
+            EXPECT_TRUE(mode.CheckHangUp());
+            EXPECT_EQ(mode.EndingSignal(), c.noted);
+        }
+        signal(SIGHUP, before);
+        close(slave);
+    }
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[1]);
+    term::KeyboardMode notATerminal(pipeEnds[0], term::SignalResponse::AtNextWait);
+    EXPECT_FALSE(notATerminal.CheckHangUp());
+    close(pipeEnds[0]);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 //   (codes 0-31, 127, 128-159) in a column ........... ControlCharacter    "Control character (code
 //                                                                          N) in a field of line L",
 //                                                                          at the import file
+//   --changes on a database with no last import ..... NoLastImport        "No last import is kept:
+//                                                                          qrvngen --update keeps
+//                                                                          one", at the database
 //   any other failure of the system (no permission,
 //   a read error) .................................... SystemFailure       the system's description
 //                                                                          of the cause (strerror)
@@ -22,12 +25,20 @@
 
 namespace qrvn {
 
-enum class RunCode { IllegalFunctionCall, SubscriptOutOfRange, FileNotFound, ControlCharacter, SystemFailure };
+enum class RunCode {
+    IllegalFunctionCall,
+    SubscriptOutOfRange,
+    FileNotFound,
+    ControlCharacter,
+    NoLastImport,
+    SystemFailure,
+};
 
 namespace RunMessage {
 inline constexpr const char* IllegalFunctionCall = "Illegal function call";
 inline constexpr const char* SubscriptOutOfRange = "Subscript out of range";
 inline constexpr const char* FileNotFound = "File not found";
+inline constexpr const char* NoLastImport = "No last import is kept: qrvngen --update keeps one";
 }  // namespace RunMessage
 
 class RunError : public std::runtime_error {

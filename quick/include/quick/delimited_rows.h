@@ -1,5 +1,6 @@
 #pragma once
-// The csv and tsv formats (row_writer.h): a header row, then one line per row.
+// The csv and tsv formats (row_writer.h): a header row (unless left out), then one line
+// per row.
 
 #include "quick/row_writer.h"
 #include "term/text_edge.h"
@@ -16,7 +17,9 @@ public:
     static constexpr Dialect Csv{',', "\r\n", true};
     static constexpr Dialect Tsv{'\t', "\n", false};
 
-    explicit DelimitedRows(Dialect dialect) : dialect_(dialect), charset_(term::LocaleCharset()) {}
+    // headerRow false: no header row (--no-header).
+    DelimitedRows(Dialect dialect, bool headerRow)
+        : dialect_(dialect), headerRow_(headerRow), charset_(term::LocaleCharset()) {}
 
     void Begin() override {}
     void BeginRows() override;
@@ -30,6 +33,7 @@ private:
     void AppendField(std::string_view value);
 
     Dialect dialect_;
+    bool headerRow_;
     term::Charset charset_;
     std::string line_;   // the line being made
     std::string shown_;  // a field's value as shown

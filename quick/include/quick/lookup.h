@@ -20,7 +20,9 @@
 // text format then says "No More Matches Found"), or at the end of the table.
 //
 // Forgiving search text: when the city and the state as typed find none of their rows
-// (no row in the listing whose state is the state typed, where one is typed), each of
+// (no row in the listing whose state is the state typed, where one is typed; in the
+// quick search's own walk the state as the seek takes it, cut to two letters, so
+// "Jackson, Mississippi" lists JACKSON, MI as it always has), each of
 // their ForgivingAlternatives (search_text/alternatives.h) is tried in turn, and the
 // first that finds one is listed in their place; when none does, the text as typed is
 // listed as it always was. A search that finds its rows as typed lists exactly what it

@@ -1,13 +1,16 @@
 #pragma once
 // QRVS from what its command line asks for (qrvs_options.h) to its last line.
 //
-// The quick search (the words alone, "QRVS city name, state"): the usage text for a "?"
-// or a text without a comma, the message that the database cannot be located, or the
+// The quick search (the words alone, "QRVS city name, state"): the usage text for a text
+// without a comma (and RunUsage for a "?" anywhere), the message that the database cannot be located, or the
 // paged listing; exit status 0 on each of them, as it has always been.
 //
-// A lookup (options): the rows in the format asked for; exit status 0 when it listed a
-// row, 1 when it found none. A missing database is said on standard error,
-// "qrvs: PATH can not be located.", with status 1.
+// A lookup (options): the rows in the format asked for (or their --summary); exit status
+// 0 when it listed a row, 1 when it found none, said on standard error in the text
+// format (lookup_answers.h), quiet in the others. A missing database is said on
+// standard error, "qrvs: PATH can not be located.", with status 1.
+//
+// A check (--check): check_list.h.
 //
 // Either way:
 //   a text with a character no row can hold (beyond Latin-1) .. status 1, on standard
@@ -33,5 +36,9 @@ namespace qrvn::quick {
 
 // Runs the request, the text format on screen, and gives the exit status.
 int RunQuickSearch(const Request& request, term::TextScreen& screen);
+
+// Shows the quick search's usage text (AsksForUsage) and gives the exit status: 0, or 1
+// when it could not be written.
+int RunUsage(term::TextScreen& screen);
 
 }  // namespace qrvn::quick

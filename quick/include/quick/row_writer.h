@@ -59,14 +59,19 @@ public:
 };
 
 // A writer of format: text on screen, the others on standard output. searchLine is
-// the text's search line, in stored text (the others do not show it).
-std::unique_ptr<RowWriter> MakeRowWriter(Format format, term::TextScreen& screen, const std::string& searchLine);
+// the text's search line, in stored text (the others do not show it); headerRow false
+// leaves out the header row of csv and tsv (--no-header).
+std::unique_ptr<RowWriter> MakeRowWriter(Format format, term::TextScreen& screen, const std::string& searchLine,
+                                         bool headerRow);
 
 // The value of field in record: the field without its blank fill at the end.
 std::string_view FieldValue(const ZipCodeRecord& record, ZipField field);
 
 // Appends value (stored text) to shown as ShowableText gives it for charset.
 void AppendShowable(std::string& shown, std::string_view value, term::Charset charset);
+
+// Appends value to line in double quotes, each double quote in it doubled (RFC 4180).
+void AppendQuoted(std::string& line, std::string_view value);
 
 // Writes data (csv, tsv, json) to standard output as it is.
 void WriteData(std::string_view data);

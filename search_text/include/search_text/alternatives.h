@@ -6,9 +6,11 @@
 //
 // Choices made here:
 //   - Which rows are a search's own is the caller's to judge, by FieldMatches
-//     (row_match.h): its state is the state typed (a state of more than two
-//     characters, which the store's seek cuts to two, is no state of its own, so
-//     "MISSISSIPPI" tries MS rather than stop at MI), its city begins with the city typed.
+//     (row_match.h): its city begins with the city typed, and its state is, for the text
+//     as typed, the state as the store's seek takes it (StateAsSought: "MISSISSIPPI" is
+//     MI, so "Jackson, Mississippi" lists JACKSON, MI as it always has), and for a
+//     forgiving reading its state exactly (so "St. Louis, Missouri", which finds no
+//     ST. LOUIS in MI, tries SAINT LOUIS in MO, not in MI).
 //   - Letters with accents in a row cannot be found from plain letters typed: the
 //     store's order puts them after Z, and there is one reading per text typed, not
 //     per row. The shipped rows are plain ASCII.
@@ -33,5 +35,8 @@ struct CityAndState {
 // a state reading and a city reading is a reading, the state as typed first and then
 // the city as typed first; none repeats.
 std::vector<CityAndState> ForgivingAlternatives(const CityAndState& typed);
+
+// state as the store's seek takes it: cut to the two characters of the State column.
+std::string StateAsSought(const std::string& state);
 
 }  // namespace qrvn::search_text

@@ -23,4 +23,10 @@ namespace qrvn::search_text {
 //     begins every city that begins with it.
 std::vector<std::string> OtherCitySpellings(std::string_view city);
 
+// The key by which two spellings of one city compare equal: city (stored text) in
+// capitals and plain letters (PlainLetters), its blanks trimmed and each run of them
+// made one, and a short form at its start spelled out ("St. Louis", "ST LOUIS" and
+// "Saint Louis" all give SAINT LOUIS; "Ste." SAINTE, "Ft." FORT, "Mt." MOUNT).
+std::string CityKey(std::string_view city);
+
 }  // namespace qrvn::search_text

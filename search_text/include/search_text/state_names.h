@@ -20,7 +20,9 @@ namespace qrvn::search_text {
 //   - The abbreviations are those of the Government Printing Office and of the news
 //     agencies' style books, plus the common "Penna", "Wisc" and "Cal".
 //   - Territories with a zip code of their own count: Puerto Rico, the Virgin Islands,
-//     Guam, American Samoa, the Northern Mariana Islands.
+//     Guam, American Samoa, the Northern Mariana Islands, also by the names people
+//     write them with ("U.S. Virgin Islands", "USVI", "Am. Samoa", "Northern
+//     Marianas", "CNMI").
 std::optional<std::string> StateCodeOf(std::string_view text);
 
 }  // namespace qrvn::search_text

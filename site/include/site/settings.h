@@ -1,7 +1,9 @@
 #pragma once
 // The settings of an installation, from its settings file (Layout::SettingsFile():
-// /etc/quorvane/quorvane.conf for the package). Lines are "key=value"; empty lines and
-// lines that begin with "#" are skipped. The one key:
+// /etc/quorvane/quorvane.conf for the package). Lines are "key=value", with or without
+// blanks around the "=" (blanks at either end of a line are dropped, so a value neither
+// begins nor ends with one); empty lines and lines that begin with "#" are skipped. The
+// one key:
 //
 //   database=<libpq connection string or URI>
 //       The database server that keeps the tables (the store's server setting), as in

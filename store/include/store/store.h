@@ -12,10 +12,12 @@
 //   SetIndex/DeleteIndex with a name that matches no index .. "Index not found"
 //   SeekGreaterOrEqual while the null index is current ...... "Invalid operation on NULL index"
 //   Read/Update/DeleteRecord with no current record ......... "No current record"
-//   damaged, truncated, empty or foreign database file, or
-//   one that holds anything the store did not make (a
-//   trigger, a view, another table or index, one of the
-//   store's changed by another tool) ........................ "Database needs repair"
+//   damaged, truncated, empty or foreign database file; a
+//   file of a later format; a file of an earlier format that
+//   this program may not carry forward (Formats below); a file
+//   that holds anything the store did not make (a trigger, a
+//   view, another table or index, one of the store's changed
+//   by another tool) ......................................... "Database needs repair"
 //   memory exhausted ........................................ "Insufficient ISAM buffers"
 //   disk full (or the file size limit reached) .............. "Disk full"
 //   DeleteDatabase while a program, this one included, has
@@ -59,8 +61,10 @@
 //   a deadlock ................................................ "Bad file mode"
 //   the table, a column or an index of the store gone from the
 //   server while the table is open; a table of that name that is
-//   not the store's, or whose order keys an earlier Quorvane
-//   wrote; damaged data reported by the server ................ "Database needs repair"
+//   not the store's; one whose order keys an earlier Quorvane
+//   wrote, opened by a role other than its owner or by a program
+//   that only reads (Formats below); damaged data reported by
+//   the server ................................................ "Database needs repair"
 //   the server out of memory or connections .................. "Insufficient ISAM buffers"
 //   the server's disk full .................................... "Disk full"
 //   the installation's settings file cannot be used: SiteError (site/site_error.h),
@@ -88,6 +92,18 @@
 // program holds a snapshot, HoldSnapshot below). A program waits up to 30 seconds for
 // another program's brief lock. A program that only reads never makes a writer wait
 // longer than one of its operations, not even while it holds a snapshot.
+//
+// Formats: a database file written by an earlier Quorvane is brought to this version's
+// format when a program that may write it opens it (and has not said that it only reads,
+// ReadDatabasesOnly below): every row is kept with its place among equal keys, the
+// indexes are built again under their names, all in one transaction, so that a kill at
+// any moment leaves the file of the earlier format or of this one, never a mix. Any
+// other program gets "Database needs repair" with a cause (StoreError::Cause) that names
+// the format and the command that mends the file. So do a file of a later format and a
+// file whose unique index refuses the keys of this version's text order. On a server,
+// a table whose order keys an earlier Quorvane wrote is brought forward the same way
+// by a session of its owner (the keys written again from the values, every row kept,
+// in one transaction); any other session gets "Database needs repair" with the cause.
 //
 // Users: whoever may read the file may open it; a program that may not write it opens
 // it for reading only, creates and writes no file, and each of its writes fails with
@@ -180,6 +196,12 @@ using TableHandle = int;
 // no program offers to build over a database it merely cannot reach.
 bool DatabaseExists(const std::string& fileName);
 
+// Declares that this program reads databases and never writes them (a search): a file
+// of an earlier format is then not brought forward when it opens (Formats above) but
+// gives "Database needs repair" with its cause, as to a user who may not write it. Call
+// it before the first OpenTable.
+void ReadDatabasesOnly();
+
 // Removes the database named fileName, with everything the store keeps beside it. A
 // database that is not there is no failure. While a program has the database open (on
 // a server any program; in a store file this one, or another that may write the file)
@@ -246,6 +268,76 @@ void DeleteIndex(TableHandle handle, const std::string& indexName);
 // is no failure; every other failure is CreateIndex's, and leaves the old index as it was.
 void ReplaceIndex(TableHandle handle, const std::string& indexName, bool unique,
                   const std::vector<std::string>& columnNames);
+
+// A batch of writes made as one change: every record this program inserts, updates or
+// deletes in the database of handle's table (in any of its tables) from the batch's start
+// until Commit is committed at once, or not at all. Other programs see none of it before
+// Commit returns, and the database after a kill, a lost connection or a failure at any
+// moment holds all of it or none. Other programs' reads go on meanwhile, seeing the
+// database as it was before. In a store file, other programs' writes wait for the batch
+// (up to 30 seconds, as for any lock). On a server they go on, but for a write to a row
+// the batch changed, which waits for it; and a row that another program changed after
+// the batch began and that the batch then changes makes the batch fail with "Bad file
+// mode" (nothing of it committed), so that no program's change is overwritten unseen.
+// Starting waits for another program's batch (and in a store file for any write of
+// another program), "Bad file mode" after 30 seconds, so that batches follow one
+// another; it fails with "Bad file mode" while this program has a batch open. A failure
+// of the database during the batch (a write it refuses, a full disk, a lost connection,
+// a lock not granted) rolls it back: that failure is thrown, and every later write and
+// Commit fail with "Bad file mode". (A failure the store finds before asking the
+// database, such as "No current record", leaves the batch as it was.) CreateIndex,
+// DeleteIndex, ReplaceIndex and BeginBulkInsert during a batch fail with "Bad file
+// mode". A batch not committed when it goes (or when its tables close) is rolled back.
+class WriteBatch {
+public:
+    explicit WriteBatch(TableHandle handle);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+    // Commits every write of the batch (on disk when it returns) and ends the batch.
+    void Commit();
+
+private:
+    TableHandle handle_;
+    bool open_ = true;
+};
+
+// Rebuilding a database without ever losing it: the new database is built aside (its
+// tables opened with OpenTableAside and filled with the usual operations) while every
+// program goes on using the database as it was; PutAsideInPlace then makes it the
+// database in one step. Until then nothing of the database changes: a failure, a full
+// disk or a kill at any moment leaves it as it was, and what a build left aside is
+// discarded by the next one.
+//
+// Opens under handle table tableName of the database built aside for the database named
+// fileName, creating it empty with the described columns when it is missing. The first
+// OpenTableAside for fileName in a program discards what an earlier build left aside
+// (then "Database in use by another program" while any program has the database open,
+// or another program builds aside for it). Otherwise as OpenTable.
+void OpenTableAside(const std::string& fileName, const std::string& tableName, TableHandle handle,
+                    const TableDescriptor& layout);
+// Puts the database built aside in place of the database named fileName, as one change:
+// another program, and the database after a kill at any moment, find the old database
+// whole or the new one whole, never neither nor a mix. The tables of the build must be
+// closed ("File already open" otherwise); a missing build gives "Bad file name or
+// number". While any program has the database open it changes nothing and fails with
+// "Database in use by another program", keeping the build for a later try.
+// In a store file: the new file (with its side files) takes the old one's name by a
+// rename, with the mode and group of every new database file; the old file's log is
+// first written into it, so that no later reader can meet the old log beside the new
+// file (a damaged old file's log, which cannot be written, is dropped).
+// On a server: in one transaction, each table of the build takes the place of the
+// table of its name: an existing table of the store keeps being that table (its owner,
+// grants, comments and indexes that are not the store's stay as they are) and receives
+// the build's rows and the build's indexes in place of its own; readers see the old rows
+// until the transaction commits, and the new ones afterwards. A table that is missing,
+// or that the store cannot use, is replaced by the build's table.
+void PutAsideInPlace(const std::string& fileName);
+// Removes what this program built aside for the database named fileName (a build given
+// up: a failure, a quit), closing every table of the program first, so that it takes no
+// room. Nothing
+// when there is none; never throws (a build it cannot remove is removed by the next).
+void DiscardAside(const std::string& fileName) noexcept;
 
 // Holds what this program reads of the file that handle's table lies in to one moment,
 // until the file closes: every later operation on its tables sees the file as it was

@@ -33,6 +33,14 @@
 //     the same. When the program continues (SIGCONT, also after a stop from elsewhere)
 //     its own mode is set again and Continued() turns true, for a full-screen program to
 //     paint its screen again.
+//   - A terminal that has hung up (its other end gone: a closed terminal emulator, a
+//     dropped connection) ends the program as SIGHUP would, when a read finds it gone
+//     (CheckHangUp): a program started in a session of its own (su -c, setsid) gets no
+//     SIGHUP from a terminal that is not its controlling terminal, and its reads would
+//     only report the end of input or an error, at once, for ever. Where SIGHUP was
+//     ignored at the start (nohup), AtOnce goes on as asked: the reads return at once
+//     and the program ends by itself; AtNextWait notes SIGHUP even then, since a
+//     program that waits for keys cannot go on without them.
 //   - While another program has the terminal (LendTerminal), Ctrl+C and Ctrl+\ are
 //     meant for that program alone: this one disregards SIGINT and SIGQUIT (a handler
 //     that does nothing is not inherited, so the other program gets them as usual),
@@ -80,6 +88,12 @@ public:
     // For a program that sets the terminal's mode itself (a curses library): the mode the
     // terminal has now is the program's mode, set again when it continues after a stop.
     void KeepCurrentMode();
+
+    // Whether the keyboard has hung up (poll reports a hang-up, an error or a closed
+    // descriptor; nothing is read and nothing waited for); if so, acts as SIGHUP would
+    // (see the signal policy above): AtOnce the program ends here, AtNextWait SIGHUP is
+    // noted as the ending signal. False when keyboard is no terminal.
+    bool CheckHangUp();
 
     // AtNextWait: the ending signal noted, 0 when none.
     int EndingSignal() const;

@@ -7,10 +7,12 @@
 //   - a terminal: clearing, placing the cursor and the bell are ANSI (VT100) control
 //     sequences, a line ends with CR LF, and keys are read one at a time through a
 //     KeyboardMode (keyboard_mode.h), whose signal policy puts the keyboard's mode back
-//     on every way out (SignalResponse::AtOnce);
-//   - plain output (a pipe, a file, and a terminal whose TERM is "dumb", which cannot
-//     place its cursor): the texts alone, each line ended by LF; no control code at
-//     all, no bell, and no wait for a key.
+//     on every way out (SignalResponse::AtOnce). A terminal whose TERM is "dumb" (an
+//     editor's shell buffer, which cannot place its cursor) is one as well, keys, bell
+//     and all, without the codes that clear the screen and place the cursor: there
+//     each of the two only begins a new line, where the output stands within one;
+//   - plain output (a pipe, a file): the texts alone, each line ended by LF; no control
+//     code at all, no bell, and no wait for a key.
 //
 // Every text goes out through the text edge (text_edge.h), in the character set of the
 // user's locale (LocaleCharset): Write takes text as the database holds it (Latin-1),
@@ -34,6 +36,9 @@
 //     opened or is no terminal): TakeKeyPress gives false, WaitForKeyPress returns at
 //     once, ReadLine gives the empty text.
 //   - The end of input during ReadLine gives what was typed before it.
+//   - A keyboard that has hung up (KeyboardMode::CheckHangUp), found by a read that
+//     gets no key or by ReadLine, ends the program as SIGHUP would (where SIGHUP was
+//     ignored the read gives no key, as at the end of input).
 //
 // Choices made where the interface leaves them open:
 //   - Which kind OpenTextScreen gives is the one thing the programs choose (Keyboard).
@@ -95,12 +100,15 @@ protected:
     TextScreen(Charset charset, std::string_view lineEnd);
     // Bytes that go out as they are: the screen's own control sequences.
     void Emit(std::string_view bytes);
+    // Whether nothing has been written since the last line end.
+    bool AtLineStart() const { return atLineStart_; }
 
 private:
     Charset charset_;
     std::string lineEnd_;
     std::string output_;
     int writeError_ = 0;
+    bool atLineStart_ = true;
 };
 
 // The screen on standard output for a program whose keyboard is keyboard.

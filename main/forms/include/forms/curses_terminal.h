@@ -5,7 +5,8 @@
 // The keyboard's mode and the signals follow the terminal layer's one policy
 // (term::KeyboardMode, SignalResponse::AtNextWait): the mode found at the start is put
 // back on every way out; a signal that ends the program is noted and the next read of
-// a key throws WindowEnded, for the caller to end cleanly; Ctrl+Z (the key, or SIGTSTP)
+// a key throws WindowEnded, for the caller to end cleanly, and so does a read that finds
+// the terminal hung up (as SIGHUP: KeyboardMode::CheckHangUp); Ctrl+Z (the key, or SIGTSTP)
 // gives the terminal back and stops the program, and the screen is painted again when
 // it continues. Characters are put together from the bytes by LocaleCharacters and keys
 // decoded by KeyDecoder (keys.h); bracketed paste is switched on while the window is shown.
@@ -34,6 +35,8 @@
 //     terminal without it ignores), since terminal descriptions seldom say.
 //   - An Esc waits 25 ms for the curses library to match a key's sequence, then 30 ms
 //     more for a sequence this layer decodes; a lone Esc is the Esc key after that.
+//   - A paste ends when nothing has come for those 30 ms after its end mark: what
+//     comes sooner is pasted text (keys.h says why).
 //   - Ctrl+Z while the program cannot stop (SIGTSTP ignored at the start, or no job
 //     control) only paints the screen again.
 

@@ -17,7 +17,13 @@
 //
 // Bracketed paste: text the terminal marks as pasted ("ESC [200~" to "ESC [201~")
 // arrives as one Paste key holding the text, its control characters (codes 0-31, 127,
-// 128-159, line ends included) removed, so that a paste never runs a command.
+// 128-159, line ends included) removed, so that a paste never runs a command. The
+// paste ends at an end mark after which the terminal goes quiet (Pause). An end mark
+// followed at once by more input ends nothing: the mark is dropped and the input after
+// it is pasted text too, up to the next end mark followed by quiet. A paste that holds
+// an end mark of its own (text pasted from a hostile page) and keys that come in the
+// same burst as a paste's end are thus text, never commands: the terminal writes a
+// paste in one go, so only its own, last, end mark is followed by quiet.
 //
 // Characters: the database holds Latin-1, so a typed character is one byte of Latin-1
 // (its code below 256). A character beyond Latin-1, typed or in a paste, arrives as an
@@ -30,6 +36,11 @@
 // Choices made where the terminal leaves them open:
 //   - Find and Select (vt220) and the keypad's Home and End keys are Home and End.
 //   - A paste whose end mark does not come ends after PasteGiveUpPauses pauses in a row.
+//   - "At once" is before the next pause: a key typed within a pause's length of a
+//     paste's end (the terminal's wait for a sequence, 30 ms) is pasted text, dropped
+//     if it is no character. The paste itself arrives at that pause. The alternative,
+//     the input of one read of the terminal, is no boundary the terminal keeps: a
+//     paste may come in several reads, and the curses library reads a byte at a time.
 
 #include <optional>
 #include <string>
@@ -98,7 +109,8 @@ public:
     // out to be the Esc key followed by another key.
     std::vector<Key> Feed(const RawKey& raw);
     // Nothing followed in time: a waiting Esc is the Esc key, a sequence that broke off
-    // is dropped; a paste waits for its end mark (up to PasteGiveUpPauses pauses).
+    // is dropped; a paste whose end mark came ends, one without waits for its end mark
+    // (up to PasteGiveUpPauses pauses).
     std::vector<Key> Pause();
     // A sequence or a paste is under way: the terminal should call Pause soon when
     // nothing more comes.
@@ -120,6 +132,7 @@ private:
     std::string pasteEnd_;        // a possible end mark of the paste so far
     std::optional<Key> pasteRefused_;  // the first input pasted that no box takes (Unstorable, Undecodable)
     int pastePauses_ = 0;
+    bool pasteEndSeen_ = false;   // the paste's end mark came last: a pause ends the paste
 };
 
 }  // namespace qrvn::forms

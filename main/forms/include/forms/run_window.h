@@ -34,7 +34,7 @@ Dialogs& TerminalDialogs();
 // - A signal that ends a program (SIGTERM, SIGHUP, SIGINT from outside: keys come in
 //   raw; see term/keyboard_mode.h): at the next wait for a key, or in a wait for another
 //   program (Await), the terminal is restored, onEnd runs and 128 + the signal number is
-//   returned.
+//   returned. A terminal that has hung up counts as SIGHUP, whether the signal came or not.
 // - Without cursor addressing (TERM=dumb) or with an unknown TERM: throws
 //   TerminalUnusable saying so, at once, loading nothing and drawing nothing.
 // - A terminal smaller than 80x24 shows a notice instead until it is made large enough;

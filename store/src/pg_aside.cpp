@@ -1,0 +1,183 @@
+#include "pg_aside.h"
+
+#include <map>
+#include <optional>
+
+#include "pg_catalog.h"
+#include "pg_connection.h"
+#include "pg_table.h"
+#include "store/store_error.h"
+
+namespace qrvn {
+
+namespace {
+
+// The high half of the build key: "QRVB".
+constexpr std::int64_t kBuildLockClass = 0x51525642;
+
+std::string AsideName(const std::string& tableName) { return tableName + ".build"; }
+
+// The advisory lock key that the program building aside in the connection's schema holds.
+std::int64_t BuildKey(const pg::Connection& connection) {
+    return (kBuildLockClass << 32) | static_cast<std::int64_t>(connection.SchemaOid());
+}
+
+// The tables this program builds aside, by setting, each with its layout.
+std::map<std::string, std::map<std::string, TableDescriptor>>& Builds() {
+    static std::map<std::string, std::map<std::string, TableDescriptor>> builds;
+    return builds;
+}
+
+// A store index of a table as the catalog holds it: the name after the table's prefix,
+// whether it is unique and its columns, quoted and listed.
+struct StoreIndex {
+    std::string stored;
+    bool unique;
+    std::string columns;
+};
+
+std::map<std::string, StoreIndex> StoreIndexes(pg::Connection& connection, const TableShape& table) {
+    const pg::Result indexes = connection.Run(
+        "SELECT i.relname, x.indisunique, (SELECT pg_catalog.string_agg(pg_catalog.quote_ident(a.attname), ', ' "
+        "ORDER BY k.place) FROM pg_catalog.unnest(x.indkey::pg_catalog.int2[]) WITH ORDINALITY AS k(attnum, place) "
+        "JOIN pg_catalog.pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum) "
+        "FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
+        "WHERE x.indrelid = $1::pg_catalog.regclass AND NOT x.indisprimary",
+        pg::Params().Text(connection.Qualified(table.name)));
+    const std::string prefix = StoredIndexPrefix(table);
+    std::map<std::string, StoreIndex> found;
+    for (int row = 0; row < indexes.Rows(); ++row) {
+        const std::string_view stored = indexes.Bytes(row, 0);
+        if (!stored.starts_with(prefix)) continue;
+        found[std::string(stored.substr(prefix.size()))] =
+            StoreIndex{std::string(stored), indexes.Bytes(row, 1) == "t", std::string(indexes.Bytes(row, 2))};
+    }
+    return found;
+}
+
+// Every column of the store in a table: the row id, the described columns, their keys.
+std::string StoreColumns(pg::Connection& connection, const TableShape& table) {
+    std::string list = connection.Quoted(pg::RowIdColumn);
+    for (const std::string& name : table.columnNames) list += ", " + connection.Quoted(name);
+    for (const std::string& name : table.keyNames) list += ", " + connection.Quoted(name);
+    return list;
+}
+
+// Gives table the rows and store indexes of built, and drops built.
+void MoveRows(pg::Connection& connection, const TableShape& table, const TableShape& built) {
+    const std::string target = connection.Qualified(table.name);
+    std::string sql = "DELETE FROM " + target;
+    const std::map<std::string, StoreIndex> had = StoreIndexes(connection, table);
+    const std::map<std::string, StoreIndex> wanted = StoreIndexes(connection, built);
+    const auto same = [](const StoreIndex& a, const StoreIndex& b) {
+        return a.unique == b.unique && a.columns == b.columns;
+    };
+    for (const auto& [name, index] : had) {
+        const auto match = wanted.find(name);
+        if (match == wanted.end() || !same(index, match->second)) sql += "; DROP INDEX " + connection.Qualified(index.stored);
+    }
+    sql += "; INSERT INTO " + target + " (" + StoreColumns(connection, table) + ") OVERRIDING SYSTEM VALUE SELECT " +
+           StoreColumns(connection, built) + " FROM " + connection.Qualified(built.name);
+    for (const auto& [name, index] : wanted) {
+        const auto match = had.find(name);
+        if (match != had.end() && same(index, match->second)) continue;
+        sql += std::string("; CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " +
+               connection.Quoted(StoredIndexName(table, name)) + " ON " + target + " (" + index.columns + ")";
+    }
+    // Row ids go on from the last one moved (1 for an empty table).
+    sql += "; SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence(" + connection.Literal(target) + ", " +
+           connection.Literal(pg::RowIdColumn) + "), coalesce(max(" + connection.Quoted(pg::RowIdColumn) +
+           "), 0) + 1, false) FROM " + target;
+    sql += "; DROP TABLE " + connection.Qualified(built.name);
+    connection.Execute(sql.c_str());
+}
+
+// Drops what stands at table's name (missing, or unusable), and gives built that name.
+void RenameIntoPlace(pg::Connection& connection, const std::string& tableName, const TableShape& built) {
+    std::string sql = "DROP TABLE IF EXISTS " + connection.Qualified(tableName) + "; ALTER TABLE " +
+                      connection.Qualified(built.name) + " RENAME TO " + connection.Quoted(tableName);
+    TableShape renamed = built;
+    renamed.name = tableName;
+    for (const auto& [name, index] : StoreIndexes(connection, built)) {
+        sql += "; ALTER INDEX " + connection.Qualified(index.stored) + " RENAME TO " +
+               connection.Quoted(StoredIndexName(renamed, name));
+    }
+    connection.Execute(sql.c_str());
+}
+
+// Gives up the build key that the first OpenServerTableAside took, and keeps connection.
+void ReleaseBuildKey(const std::string& setting, std::shared_ptr<pg::Connection> connection) {
+    connection->Run("SELECT pg_catalog.pg_advisory_unlock($1)", pg::Params().Number(BuildKey(*connection)));
+    pg::Connection::KeepSpare(setting, std::move(connection));
+}
+
+// Refuses, inside the transaction of a change, while a program has a table of the
+// schema open.
+void RefuseWhileInUse(pg::Connection& connection) {
+    const pg::Result free =
+        connection.Run("SELECT pg_catalog.pg_try_advisory_xact_lock($1)", pg::Params().Number(connection.InUseKey()));
+    if (free.Bytes(0, 0) != "t") throw StoreError(StoreCode::InUse);
+}
+
+}  // namespace
+
+std::unique_ptr<OpenedTable> OpenServerTableAside(const std::string& setting, const std::string& tableName,
+                                                  const TableDescriptor& layout) {
+    std::map<std::string, TableDescriptor>& builds = Builds()[setting];
+    if (!builds.contains(tableName)) {
+        std::shared_ptr<pg::Connection> connection = pg::Connection::For(setting);
+        if (builds.empty()) {
+            const pg::Result ours =
+                connection->Run("SELECT pg_catalog.pg_try_advisory_lock($1)", pg::Params().Number(BuildKey(*connection)));
+            if (ours.Bytes(0, 0) != "t") throw StoreError(StoreCode::InUse);
+        }
+        connection->WithShortLockWaits([&] {
+            RefuseWhileInUse(*connection);
+            connection->Execute(("DROP TABLE IF EXISTS " + connection->Qualified(AsideName(tableName))).c_str());
+        });
+        pg::Connection::KeepSpare(setting, std::move(connection));
+        builds.emplace(tableName, layout);
+    }
+    return OpenServerTable(setting, AsideName(tableName), layout);
+}
+
+void DropServerTablesAside(const std::string& setting) {
+    std::map<std::string, TableDescriptor>& builds = Builds()[setting];
+    if (builds.empty()) return;
+    std::shared_ptr<pg::Connection> connection = pg::Connection::For(setting);
+    connection->WithShortLockWaits([&] {
+        for (const auto& [tableName, layout] : builds) {
+            connection->Execute(("DROP TABLE IF EXISTS " + connection->Qualified(AsideName(tableName))).c_str());
+        }
+    });
+    builds.clear();
+    ReleaseBuildKey(setting, std::move(connection));
+}
+
+void PutServerTablesInPlace(const std::string& setting) {
+    if (pg::Connection::HasOpenTables(setting)) throw StoreError(StoreCode::FileAlreadyOpen);
+    std::map<std::string, TableDescriptor>& builds = Builds()[setting];
+    std::shared_ptr<pg::Connection> connection = pg::Connection::For(setting);
+    connection->WithShortLockWaits([&] {
+        RefuseWhileInUse(*connection);
+        for (const auto& [tableName, layout] : builds) {
+            const std::optional<TableShape> built = pg::FindTable(*connection, AsideName(tableName), layout);
+            if (!built) throw StoreError(StoreCode::BadFileNameOrNumber);
+            std::optional<TableShape> current;
+            try {
+                current = pg::FindTable(*connection, tableName, layout);
+            } catch (const StoreError& unusable) {
+                if (!unusable.Is(StoreCode::NeedsRepair) && !unusable.Is(StoreCode::TypeMismatch)) throw;
+            }
+            if (current) {
+                MoveRows(*connection, *current, *built);
+            } else {
+                RenameIntoPlace(*connection, tableName, *built);
+            }
+        }
+    });
+    builds.clear();
+    ReleaseBuildKey(setting, std::move(connection));
+}
+
+}  // namespace qrvn

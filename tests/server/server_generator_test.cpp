@@ -1,0 +1,222 @@
+// QRVNGEN on the server: a rebuild keeps the table the administrator set up (its owner,
+// the grants to its users, an index of its own) and leaves it as it was when the build
+// fails; an update keeps the users' corrections; a server that goes away during an
+// update leaves nothing of it half applied.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/store.h"
+#include "store/zip_table.h"
+#include "tests/faults/table_check.h"
+#include "tests/gen/gen_files.h"
+#include "tests/server/server_test.h"
+#include "tests/support/fixture.h"
+#include "tests/support/support.h"
+
+namespace qrvn::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::vector<std::string> OldRows = {"10001|NY|NEW YORK|212", "49085|MI|SAINT JOSEPH|269"};
+
+std::vector<std::string> SortedRecords(const std::vector<std::string>& rows) {
+    std::vector<std::string> records;
+    for (const std::string& row : rows) records.push_back(Record(row));
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+class ServerGenerator : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        CopyProgram("QRVNGEN", dir.Path());
+    }
+    ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+        return RunProcess(dir / "QRVNGEN", args, dir.Path(), input, 120s);
+    }
+    void Ship(const std::vector<std::string>& rows) { WriteImportFiles(dir.Path(), {rows, {}, {}, {}, {}}); }
+    // The table's records as the store reads them, sorted.
+    std::vector<std::string> Table() {
+        const TableContents contents = ReadTable(dir / DatabaseFileName);
+        EXPECT_EQ(contents.failure, "");
+        EXPECT_EQ(contents.indexProblem, "");
+        return Sorted(contents.records);
+    }
+
+    ScratchDir dir;
+};
+
+TEST_F(ServerGenerator, ARebuildKeepsTheTablesOwnerGrantsAndExtraIndexAndAFailedOneChangesNothing) {
+    MakeTable(OldRows);
+    const std::string owner = MakeRole("owner", "GRANT USAGE, CREATE ON SCHEMA {s} TO {r}; ALTER TABLE {t} OWNER TO {r}");
+    const std::string reader = MakeRole("reader", "GRANT USAGE ON SCHEMA {s} TO {r}; GRANT SELECT ON {t} TO {r}");
+    Admin("CREATE INDEX office_city ON {t} (\"City\")");
+    const std::string ownerBefore = Admin("SELECT tableowner FROM pg_tables WHERE schemaname = '{s}' AND tablename = 'QorvInfo'");
+    UseRole(owner);
+
+    // Failed builds: the table as it was, nothing left beside it.
+    struct Failure {
+        const char* name;
+        std::string appended;  // bytes appended to QRVN1.DAT, or nothing
+        std::string err;
+    };
+    const Failure failures[] = {
+        {"a missing file", "", "qrvngen: QRVN3.DAT: File not found\n"},
+        {"a damaged byte", "\xB1\x35|\xCD\xC9\r\n", "qrvngen: QRVN1.DAT: Illegal function call\n"},
+        {"a control character", "\xB2|\xCD\xC9|\x9B|\xB2\r\n",
+         "qrvngen: QRVN1.DAT: Control character (code 27) in a field of line 51\n"},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        Ship(NumberedRows(0, 50));
+        if (failure.appended.empty()) {
+            fs::remove(dir / "QRVN3.DAT");
+        } else {
+            std::ofstream(dir / "QRVN1.DAT", std::ios::binary | std::ios::app) << failure.appended;
+        }
+        const ProcessResult failed = Run({}, "YES\n");
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_EQ(failed.err, failure.err);
+        EXPECT_EQ(Table(), SortedRecords(OldRows));
+        EXPECT_EQ(Admin("SELECT count(*) FROM pg_tables WHERE schemaname = '{s}' AND tablename LIKE '%.build'"), "0");
+    }
+
+    Ship(NumberedRows(0, 50));
+    const ProcessResult built = Run({}, "YES\n");
+    EXPECT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_EQ(Admin("SELECT tableowner FROM pg_tables WHERE schemaname = '{s}' AND tablename = 'QorvInfo'"), ownerBefore);
+    EXPECT_EQ(Admin("SELECT count(*) FROM pg_indexes WHERE schemaname = '{s}' AND indexname = 'office_city'"), "1");
+    EXPECT_EQ(Admin("SELECT count(*) FROM pg_tables WHERE schemaname = '{s}' AND tablename LIKE '%.build'"), "0");
+    UseRole(reader);
+    EXPECT_EQ(Table(), SortedRecords(NumberedRows(0, 50)));
+    CopyProgram("QRVS", dir.Path());
+    const ProcessResult search = RunProcess(dir / "QRVS", {"City 1,", "MI"}, dir.Path(), std::string(100, '\n'));
+    EXPECT_EQ(search.exitCode, 0) << search.err;
+    EXPECT_NE(search.out.find("CITY 1 "), std::string::npos) << search.out;
+}
+
+TEST_F(ServerGenerator, AnUpdateKeepsTheUsersCorrectionsAndListsTheirChanges) {
+    Ship({"10001|NY|NEW YORK|212", "49085|MI|SAINT JOSEPH|269", "60601|IL|CHICAGO|312"});
+    ASSERT_EQ(Run({}, "YES\n").exitCode, 0);
+    Open();
+    SetIndex(kHandle, "ZIP");
+    SeekGreaterOrEqual(kHandle, {"49085"});
+    UpdateRecord(kHandle, Record("49085|MI|SAINT JOSEPH CITY|269"));
+    CloseAll();
+    Ship({"10001|NY|NEW YORK|646", "49085|MI|ST JOSEPH|269", "73301|TX|AUSTIN|512"});
+    const ProcessResult update = Run({"--update"});
+    EXPECT_EQ(update.exitCode, 0) << update.err;
+    EXPECT_EQ(update.out,
+              "Not applied: change of 49085|MI|SAINT JOSEPH|269 to 49085|MI|ST JOSEPH|269: the row was changed or "
+              "deleted by users since the last import\n"
+              "Update: 1 added, 1 changed, 1 removed, 1 not applied\n");
+    EXPECT_EQ(Table(), SortedRecords({"10001|NY|NEW YORK|646", "49085|MI|SAINT JOSEPH CITY|269", "73301|TX|AUSTIN|512"}));
+    EXPECT_EQ(Run({"--changes"}).out,
+              "change,zip,state,city,area_code,shipped_zip,shipped_state,shipped_city,shipped_area_code\r\n"
+              "changed,49085,MI,SAINT JOSEPH CITY,269,49085,MI,ST JOSEPH,269\r\n");
+}
+
+// Builds killed at random moments, each over the old table: the table is the old one
+// or the new one, whole, with its grants, after every kill.
+TEST_F(ServerGenerator, EveryKillOfABuildLeavesTheOldTableOrTheNewOne) {
+    MakeTable(OldRows);
+    const std::string reader = MakeRole("reader", "GRANT USAGE ON SCHEMA {s} TO {r}; GRANT SELECT ON {t} TO {r}");
+    const std::string superuser = std::getenv("QRVN_DATABASE");
+    Ship(NumberedRows(0, 20000));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run({}, "YES\n").exitCode, 0);
+    const int buildMs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    const std::vector<std::string> built = SortedRecords(NumberedRows(0, 20000));
+    int oldLeft = 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        ::setenv("QRVN_DATABASE", superuser.c_str(), 1);
+        Ship(OldRows);  // the old rows again, in the same table with its grants
+        ASSERT_EQ(Run({}, "YES\n").exitCode, 0);
+        Ship(NumberedRows(0, 20000));
+        RunProcess(dir / "QRVNGEN", {}, dir.Path(), "YES\n", std::chrono::milliseconds(buildMs * attempt / 5));
+        UseRole(reader);
+        const std::vector<std::string> records = Table();
+        const bool old = records == SortedRecords(OldRows);
+        EXPECT_TRUE(old || records == built) << "neither the old table nor the new one";
+        if (old) ++oldLeft;
+    }
+    std::cout << "old table left by " << oldLeft << " of 8 runs" << std::endl;
+}
+
+// Two updates at once on the server: one after the other, applied once.
+TEST_F(ServerGenerator, TwoUpdatesAtOnceApplyTheShippedChangesOnce) {
+    const std::vector<std::string> first = NumberedRows(0, 3000);
+    std::vector<std::string> next(first.begin() + 1000, first.end());
+    for (const std::string& row : NumberedRows(50000, 1000)) next.push_back(row);
+    Ship(first);
+    ASSERT_EQ(Run({}, "YES\n").exitCode, 0);
+    Ship(next);
+    auto one = std::async(std::launch::async, [&] { return Run({"--update"}); });
+    const ProcessResult two = Run({"--update"});
+    const ProcessResult other = one.get();
+    EXPECT_EQ(other.exitCode, 0) << other.err;
+    EXPECT_EQ(two.exitCode, 0) << two.err;
+    std::vector<std::string> summaries = {other.out, two.out};
+    std::sort(summaries.begin(), summaries.end());
+    EXPECT_EQ(summaries, (std::vector<std::string>{"Update: 0 added, 0 changed, 0 removed, 0 not applied\n",
+                                                   "Update: 1000 added, 0 changed, 1000 removed, 0 not applied\n"}));
+    EXPECT_EQ(Table(), SortedRecords(next));
+}
+
+// A cluster of the test's own, stopped at random moments of updates that go back and
+// forth between two sets of rows: after each, the table holds one set whole.
+TEST_F(ServerGenerator, AServerThatGoesAwayDuringAnUpdateLeavesNothingHalfApplied) {
+    TestCluster own;
+    ::setenv("QRVN_DATABASE", own.Address().Setting().c_str(), 1);
+    const std::vector<std::string> first = NumberedRows(0, 6000);
+    std::vector<std::string> second(first.begin() + 2000, first.end());
+    for (const std::string& row : NumberedRows(50000, 2000)) second.push_back(row);
+    Ship(first);
+    ASSERT_EQ(Run({}, "YES\n").exitCode, 0);
+    Ship(second);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run({"--update"}).exitCode, 0);
+    const int updateMs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    bool onSecond = true;
+    int stoppedDuring = 0;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        Ship(onSecond ? first : second);
+        auto update = std::async(std::launch::async, [&] { return Run({"--update"}); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(updateMs * (attempt + 1) / 8));
+        own.Stop();
+        const ProcessResult run = update.get();
+        own.Start();
+        if (run.exitCode != 0) {
+            ++stoppedDuring;
+            EXPECT_EQ(run.exitCode, 1);
+        }
+        const std::vector<std::string> records = Table();
+        const bool moved = records == SortedRecords(onSecond ? first : second);
+        EXPECT_TRUE(moved || records == SortedRecords(onSecond ? second : first)) << "half an update";
+        if (run.exitCode == 0) {
+            EXPECT_TRUE(moved);
+        }
+        if (moved) onSecond = !onSecond;
+    }
+    std::cout << "server stopped during " << stoppedDuring << " of 6 updates" << std::endl;
+}
+
+}  // namespace
+}  // namespace qrvn::testing
