@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <map>
 #include <string_view>
 
 #include "sqlite_order_key.h"
@@ -31,10 +33,30 @@ TableShape ShapeOf(sqlite3* db, const std::string& tableName, const TableDescrip
     return MatchDescribedColumns(tableName, layout, existing);
 }
 
+// A table's definition after "CREATE TABLE ": its name, then the row id and the columns
+// with their declared types.
+std::string TableDefinition(const std::string& tableName, const std::vector<ExistingColumn>& columns) {
+    std::string sql = sqlite::QuotedName(tableName) + " (rowid INTEGER PRIMARY KEY";
+    for (const ExistingColumn& column : columns) sql += ", " + sqlite::QuotedName(column.name) + " " + column.declaredType;
+    return sql + ")";
+}
+
 std::string KeyExpressionOver(const TableShape& table, const std::vector<std::size_t>& columns) {
     std::vector<std::string> names;
     for (const std::size_t column : columns) names.push_back(table.columnNames[column]);
     return std::string(sqlite::OrderKeyFunction) + "(" + sqlite::NameList(names) + ")";
+}
+
+// The statement that creates index indexName of table over the described columns at
+// keyColumns, as the schema keeps it.
+std::string IndexStatement(const TableShape& table, const std::string& indexName, bool unique,
+                           const std::vector<std::size_t>& keyColumns) {
+    std::string columns = KeyExpressionOver(table, keyColumns);
+    // A unique index holds the key alone: what follows it would take part in uniqueness.
+    if (!unique) columns += ", rowid, " + sqlite::NameList(table.columnNames);
+    return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
+           sqlite::QuotedName(StoredIndexName(table, indexName)) + " ON " + sqlite::QuotedName(table.name) + " (" +
+           columns + ")";
 }
 
 // The column names inside the key expression of an index's SQL, as CreateTableIndex
@@ -69,7 +91,76 @@ std::optional<std::vector<std::string>> KeyColumnsOf(std::string_view sql) {
     }
 }
 
+// The columns of the file's tables after their row id, as the schema declares them,
+// each table's read once.
+class DeclaredColumns {
+public:
+    explicit DeclaredColumns(sqlite3* db) : query_(db, "SELECT name, type FROM pragma_table_info(?1) WHERE cid > 0") {}
+
+    const std::vector<ExistingColumn>& Of(const std::string& tableName) {
+        const auto known = columns_.find(tableName);
+        if (known != columns_.end()) return known->second;
+        sqlite::StatementRun run(query_);
+        query_.Bind(1, tableName);
+        std::vector<ExistingColumn>& columns = columns_[tableName];
+        while (query_.Step()) columns.push_back({std::string(query_.Text(0)), std::string(query_.Text(1))});
+        return columns;
+    }
+
+private:
+    sqlite::Statement query_;
+    std::map<std::string, std::vector<ExistingColumn>> columns_;
+};
+
+// Whether sql is how the store makes table name: CreateTable's definition of its
+// columns, each of a type DeclaredType gives.
+bool IsStoreTable(const std::vector<ExistingColumn>& columns, const std::string& name, std::string_view sql) {
+    const bool typesKnown = std::all_of(columns.begin(), columns.end(), [](const ExistingColumn& column) {
+        return IsDeclaredType(column.declaredType);
+    });
+    return typesKnown && !columns.empty() && sql == "CREATE TABLE " + TableDefinition(name, columns);
+}
+
+// Whether sql is how the store makes index name of table tableName, whose columns are
+// columns: CreateTableIndex's statement for the key columns it names.
+bool IsStoreIndex(const std::vector<ExistingColumn>& columns, const std::string& name, const std::string& tableName,
+                  std::string_view sql) {
+    TableShape table{tableName, {}, {}, {}};
+    for (const ExistingColumn& column : columns) table.columnNames.push_back(column.name);
+    const std::string prefix = StoredIndexPrefix(table);
+    const std::optional<std::vector<std::string>> keyNames = KeyColumnsOf(sql);
+    if (!name.starts_with(prefix) || !keyNames || keyNames->empty()) return false;
+    std::vector<std::size_t> keyColumns;
+    for (const std::string& keyName : *keyNames) {
+        const auto column = DescribedColumn(table.columnNames, keyName);
+        if (!column) return false;
+        keyColumns.push_back(*column);
+    }
+    const std::string indexName = name.substr(prefix.size());
+    return sql == IndexStatement(table, indexName, true, keyColumns) ||
+           sql == IndexStatement(table, indexName, false, keyColumns);
+}
+
 }  // namespace
+
+void VerifySchema(sqlite3* db) {
+    DeclaredColumns declared(db);
+    sqlite::Statement query(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
+    sqlite::StatementRun run(query);
+    while (query.Step()) {
+        const std::string type(query.Text(0));
+        const std::string name(query.Text(1));
+        const std::string table(query.Text(2));
+        const std::string_view sql = query.Text(3);
+        const bool made = type == "table"   ? !name.starts_with("sqlite_") && IsStoreTable(declared.Of(table), name, sql)
+                          : type == "index" ? IsStoreIndex(declared.Of(table), name, table, sql)
+                                            : false;
+        if (!made) {
+            throw StoreError(StoreCode::NeedsRepair,
+                             "the file holds " + type + " " + sqlite::QuotedName(name) + ", which the store did not make");
+        }
+    }
+}
 
 std::optional<TableShape> FindTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
     const std::optional<std::string> existing = ExistingTableName(db, tableName);
@@ -85,9 +176,7 @@ void CreateTable(sqlite3* db, const std::string& tableName, const TableDescripto
 }
 
 void CreateTableOfColumns(sqlite3* db, const std::string& tableName, const std::vector<ExistingColumn>& columns) {
-    std::string sql = "CREATE TABLE IF NOT EXISTS " + sqlite::QuotedName(tableName) + " (rowid INTEGER PRIMARY KEY";
-    for (const ExistingColumn& column : columns) sql += ", " + sqlite::QuotedName(column.name) + " " + column.declaredType;
-    sqlite::Execute(db, (sql + ")").c_str());
+    sqlite::Execute(db, ("CREATE TABLE IF NOT EXISTS " + TableDefinition(tableName, columns)).c_str());
 }
 
 std::optional<IndexShape> FindIndex(sqlite3* db, const TableShape& table, const std::string& indexName) {
@@ -113,13 +202,7 @@ std::optional<IndexShape> FindIndex(sqlite3* db, const TableShape& table, const 
 
 void CreateTableIndex(sqlite3* db, const TableShape& table, const std::string& indexName, bool unique,
                       const std::vector<std::string>& columnNames) {
-    std::string columns = KeyExpressionOver(table, IndexColumns(table, columnNames));
-    // A unique index holds the key alone: what follows it would take part in uniqueness.
-    if (!unique) columns += ", rowid, " + sqlite::NameList(table.columnNames);
-    const std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
-                            sqlite::QuotedName(StoredIndexName(table, indexName)) + " ON " +
-                            sqlite::QuotedName(table.name) + " (" + columns + ")";
-    sqlite::Execute(db, sql.c_str());
+    sqlite::Execute(db, IndexStatement(table, indexName, unique, IndexColumns(table, columnNames)).c_str());
 }
 
 void DropIndex(sqlite3* db, const IndexShape& index) {

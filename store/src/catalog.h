@@ -53,6 +53,14 @@ void DropIndex(sqlite3* db, const IndexShape& index);
 void ReplaceTableIndex(sqlite3* db, const TableShape& table, const std::optional<IndexShape>& old,
                        const std::string& indexName, bool unique, const std::vector<std::string>& columnNames);
 
+// Checks that the file holds nothing but what the store makes: tables made by
+// CreateTable (of any described columns: the store keeps more than one table) and
+// their indexes made by CreateTableIndex, each exactly as the store writes it, and
+// nothing else (no trigger, view, other table or index, nor one changed by another
+// tool). "Database needs repair" otherwise, with the first object found as its cause:
+// "the file holds trigger "t", which the store did not make".
+void VerifySchema(sqlite3* db);
+
 // The key expression of index: qrvn_order_key over its columns, as its queries name it.
 std::string KeyExpression(const TableShape& table, const IndexShape& index);
 

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "file_format.h"
+#include "lock_holders.h"
 #include "store/store_error.h"
 
 namespace qrvn {
@@ -20,14 +23,11 @@ namespace {
 // Files SQLite may have left beside a database: its side files and a rollback journal.
 constexpr const char* kLeftoverSuffixes[] = {"-wal", "-shm", "-journal"};
 
-// The folder of a database, locked against other programs making or removing a
-// database in it.
-class LockedFolder {
+// The folder of a database, open to make and remove files in it.
+class Folder {
 public:
-    explicit LockedFolder(const std::string& folder)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    explicit Folder(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (!fd_.IsOpen()) FailToOpen(errno);
-        if (!LockWithin(fd_.Get(), LOCK_EX)) throw StoreError(StoreCode::BadFileMode);
     }
     int Fd() const { return fd_.Get(); }
 
@@ -47,18 +47,30 @@ private:
 struct NewFileRights {
     mode_t mode;
     std::optional<gid_t> group;
+    std::optional<uid_t> owner = std::nullopt;  // given by root alone
 
-    static NewFileRights In(const LockedFolder& folder) {
+    static NewFileRights In(const Folder& folder) {
         struct stat status {};
         if (::fstat(folder.Fd(), &status) != 0) FailToOpen(errno);
         if ((status.st_mode & S_ISGID) != 0) return {0664, status.st_gid};
         return {0644, std::nullopt};
     }
+    // Those of the lock file: opened by those who may write alone.
+    NewFileRights OfLockFile() const { return {static_cast<mode_t>((mode & S_IWGRP) != 0 ? 0660 : 0600), group}; }
+    // Those of the lock file that root makes beside a database made before lock files
+    // were kept: the database's owner's, and its group's when the group may write it.
+    static NewFileRights OfLockFileBeside(const struct stat& database) {
+        return {static_cast<mode_t>((database.st_mode & S_IWGRP) != 0 ? 0660 : 0600), database.st_gid, database.st_uid};
+    }
 
     void ApplyTo(int fd) const {
         struct stat status {};
         if (::fstat(fd, &status) != 0) FailToOpen(errno);
-        if (group && status.st_gid != *group && ::fchown(fd, static_cast<uid_t>(-1), *group) != 0) FailToChange(errno);
+        const bool regroup = group && status.st_gid != *group;
+        const bool reown = owner && status.st_uid != *owner;
+        if ((regroup || reown) && ::fchown(fd, reown ? *owner : static_cast<uid_t>(-1), regroup ? *group : static_cast<gid_t>(-1)) != 0) {
+            FailToChange(errno);
+        }
         if (::fchmod(fd, mode) != 0) FailToChange(errno);
     }
 };
@@ -72,9 +84,91 @@ void WriteWhole(int fd, const std::string& bytes) {
     }
 }
 
-// Makes the database's files in the locked folder, unless something is at its name
-// already (made meanwhile by another program).
-void MakeDatabase(const DatabasePath& path, const LockedFolder& folder) {
+bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+enum class Placing { Placed, NameTaken, Refused };
+
+// Puts a file holding bytes, with rights, at fullPath in one step: written under a
+// random name beside it, synced, then linked at fullPath. Nothing is changed when a
+// file is at fullPath already (NameTaken) or this user may not make files there
+// (Refused).
+Placing PlaceNewFile(const std::string& fullPath, const NewFileRights& rights, const std::string& bytes) {
+    std::string temporary = fullPath + ".new-XXXXXX";
+    const FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file.IsOpen()) {
+        if (IsRefusal(errno)) return Placing::Refused;
+        FailToOpen(errno);
+    }
+    bool placed = false;
+    try {
+        WriteWhole(file.Get(), bytes);
+        rights.ApplyTo(file.Get());
+        if (::fsync(file.Get()) != 0) FailToOpen(errno);
+        placed = ::link(temporary.c_str(), fullPath.c_str()) == 0;
+        if (!placed && errno != EEXIST) FailToOpen(errno);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    ::unlink(temporary.c_str());
+    return placed ? Placing::Placed : Placing::NameTaken;
+}
+
+// Whether fullPath names the file id (never through a symbolic link).
+bool Names(const std::string& fullPath, FileId id) {
+    struct stat status {};
+    return ::lstat(fullPath.c_str(), &status) == 0 &&
+           FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)} == id;
+}
+
+// The database's lock file, opened for writing (never through a symbolic link, never
+// blocking on something other than a file), made first when it is missing; none when
+// this user may not open it so (or not make it).
+FileDescriptor OpenLockFile(const DatabasePath& path, const Folder& folder) {
+    const std::string lockPath = path.Full() + kLockFileSuffix;
+    for (;;) {
+        FileDescriptor lock(::open(lockPath.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (lock.IsOpen()) {
+            struct stat status {};
+            if (::fstat(lock.Get(), &status) != 0) FailToOpen(errno);
+            if (!S_ISREG(status.st_mode)) throw StoreError(StoreCode::BadFileNameOrNumber);
+            return lock;
+        }
+        if (IsRefusal(errno)) return {};
+        if (errno != ENOENT) FailToOpen(errno);
+        struct stat database {};
+        const bool besideOne = ::geteuid() == 0 &&
+                               ::fstatat(folder.Fd(), path.name.c_str(), &database, AT_SYMLINK_NOFOLLOW) == 0;
+        const NewFileRights rights =
+            besideOne ? NewFileRights::OfLockFileBeside(database) : NewFileRights::In(folder).OfLockFile();
+        if (PlaceNewFile(lockPath, rights, "") == Placing::Refused) return {};
+    }
+}
+
+// Whether none of the database's files is in the folder.
+bool NothingThere(const DatabasePath& path, const Folder& folder) {
+    std::vector<std::string> names = {path.name, path.name + kLockFileSuffix};
+    for (const char* suffix : kLeftoverSuffixes) names.push_back(path.name + suffix);
+    struct stat status {};
+    return std::none_of(names.begin(), names.end(), [&](const std::string& name) {
+        return ::fstatat(folder.Fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    });
+}
+
+
+// lock, locked (LockWithin or LockNow), when it is still the lock file at path's name.
+bool StillTheLockFile(const DatabasePath& path, const FileDescriptor& lock) {
+    return Names(path.Full() + kLockFileSuffix, IdOf(lock.Get()));
+}
+
+// Makes the database's files, unless something is at its name already (made meanwhile
+// by another program).
+void MakeDatabase(const DatabasePath& path) {
+    const Folder folder(path.folder);
+    const FileDescriptor lock = OpenLockFile(path, folder);
+    if (!lock.IsOpen()) FailToOpen(EACCES);
+    if (!LockWithin(lock.Get(), LOCK_EX)) throw StoreError(StoreCode::BadFileMode, HoldersCause(path));
+    if (!StillTheLockFile(path, lock)) return;  // removed meanwhile: the caller tries again
     struct stat existing {};
     if (::fstatat(folder.Fd(), path.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return;
     if (errno != ENOENT) FailToOpen(errno);
@@ -86,63 +180,59 @@ void MakeDatabase(const DatabasePath& path, const LockedFolder& folder) {
         if (!side.IsOpen()) FailToOpen(errno);
         rights.ApplyTo(side.Get());
     }
-    std::string temporary = path.Full() + ".new-XXXXXX";
-    const FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!file.IsOpen()) FailToOpen(errno);
-    try {
-        WriteWhole(file.Get(), EmptyStoreImage());
-        rights.ApplyTo(file.Get());
-        if (::fsync(file.Get()) != 0) FailToOpen(errno);
-        if (::link(temporary.c_str(), path.Full().c_str()) != 0) FailToOpen(errno);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    ::unlink(temporary.c_str());
+    if (PlaceNewFile(path.Full(), rights, EmptyStoreImage()) == Placing::Refused) FailToOpen(EACCES);
     folder.Sync();
-}
-
-// Whether fullPath names the file id (never through a symbolic link).
-bool Names(const std::string& fullPath, FileId id) {
-    struct stat status {};
-    return ::lstat(fullPath.c_str(), &status) == 0 &&
-           FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)} == id;
 }
 
 }  // namespace
 
 DatabaseHold DatabaseHold::Take(const DatabasePath& path) {
     for (;;) {
+        FileDescriptor lock = OpenLockFile(path, Folder(path.folder));
+        if (lock.IsOpen()) {
+            if (!LockWithin(lock.Get(), LOCK_SH)) throw StoreError(StoreCode::InUse, HoldersCause(path));
+            if (!StillTheLockFile(path, lock)) continue;
+        }
         FileDescriptor file(::open(path.Full().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!file.IsOpen()) {
             if (errno != ENOENT) FailToOpen(errno);
-            MakeDatabase(path, LockedFolder(path.folder));
+            lock = FileDescriptor();  // making takes the exclusive lock
+            MakeDatabase(path);
             continue;
         }
         struct stat status {};
         if (::fstat(file.Get(), &status) != 0) FailToOpen(errno);
         if (!S_ISREG(status.st_mode)) throw StoreError(StoreCode::BadFileNameOrNumber);
-        if (!LockWithin(file.Get(), LOCK_SH)) throw StoreError(StoreCode::BadFileMode);
         const FileId id = IdOf(file.Get());
-        if (Names(path.Full(), id)) return DatabaseHold(path, std::move(file), id);
+        if (Names(path.Full(), id)) return DatabaseHold(path, std::move(lock), std::move(file), id);
     }
 }
 
 bool DatabaseHold::StillNamed() const { return Names(path_.Full(), id_); }
 
+std::string HoldersCause(const DatabasePath& path) { return LockedCause({{path.Full() + kLockFileSuffix}}); }
+
 bool DatabaseInUse(const DatabasePath& path) {
-    const FileDescriptor file(::open(path.Full().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    return file.IsOpen() && !LockNow(file.Get(), LOCK_EX);
+    const Folder folder(path.folder);
+    struct stat status {};
+    if (::fstatat(folder.Fd(), path.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const FileDescriptor lock = OpenLockFile(path, folder);
+    return lock.IsOpen() && !LockNow(lock.Get(), LOCK_EX);
 }
 
 void ReplaceDatabase(const DatabasePath& built, const DatabasePath& target, const std::function<void()>& emptyOldLog) {
-    const LockedFolder folder(target.folder);
+    const Folder folder(target.folder);
     const FileDescriptor made(::openat(folder.Fd(), built.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!made.IsOpen()) FailToOpen(errno);
-    if (!LockNow(made.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse);
+    // The lock files of both names, taken at once: the target's stays its lock file, the
+    // built one's goes with the build.
+    const FileDescriptor madeLock = OpenLockFile(built, folder);
+    const FileDescriptor targetLock = OpenLockFile(target, folder);
+    if (!madeLock.IsOpen() || !targetLock.IsOpen()) FailToChange(EACCES);
+    if (!LockNow(madeLock.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse, HoldersCause(built));
+    if (!LockNow(targetLock.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse, HoldersCause(target));
     const FileDescriptor old(::openat(folder.Fd(), target.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (old.IsOpen()) {
-        if (!LockNow(old.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse);
         struct stat log {};
         if (::fstatat(folder.Fd(), (target.name + "-wal").c_str(), &log, AT_SYMLINK_NOFOLLOW) == 0 && log.st_size > 0) {
             emptyOldLog();
@@ -156,20 +246,25 @@ void ReplaceDatabase(const DatabasePath& built, const DatabasePath& target, cons
         }
     }
     if (::renameat(folder.Fd(), built.name.c_str(), folder.Fd(), target.name.c_str()) != 0) FailToChange(errno);
+    folder.Remove(built.name + kLockFileSuffix);
     folder.Sync();
 }
 
 void RemoveDatabase(const DatabasePath& path) {
-    const LockedFolder folder(path.folder);
-    const FileDescriptor file(::openat(folder.Fd(), path.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (file.IsOpen()) {
-        if (!LockNow(file.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse);
-    } else if (errno != ENOENT && errno != ELOOP) {
-        FailToChange(errno);
-    }
-    // A symbolic link at the name is removed as a name; nothing follows it.
+    const Folder folder(path.folder);
+    FileDescriptor lock;
+    do {
+        lock = OpenLockFile(path, folder);
+        if (!lock.IsOpen()) {
+            if (NothingThere(path, folder)) return;
+            FailToChange(EACCES);
+        }
+        if (!LockNow(lock.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse, HoldersCause(path));
+    } while (!StillTheLockFile(path, lock));
+    // A symbolic link at a name is removed as a name; nothing follows it.
     folder.Remove(path.name);
     for (const char* suffix : kLeftoverSuffixes) folder.Remove(path.name + suffix);
+    folder.Remove(path.name + kLockFileSuffix);
 }
 
 }  // namespace qrvn

@@ -6,7 +6,8 @@
 // folder belong to those who own the folders above, and are followed once, here.
 //
 // Beside the file lie its side files (the write-ahead log "-wal" and its shared index
-// "-shm"), and the files in use while a new database is made ("<name>.new-XXXXXX").
+// "-shm"), its lock file ("-lock", database_files.h), and the files in use while a new
+// database or lock file is made ("<name>.new-XXXXXX", "<name>-lock.new-XXXXXX").
 
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ struct DatabasePath {
 
 // The side files the store keeps beside every database file.
 inline constexpr const char* kSideFileSuffixes[] = {"-wal", "-shm"};
+// The lock file the store keeps beside every database file.
+inline constexpr const char* kLockFileSuffix = "-lock";
 
 // fileName resolved as above. "Bad file name or number" when its folder is not there (or
 // cannot be searched) or it names no file in it.

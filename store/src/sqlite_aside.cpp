@@ -60,7 +60,7 @@ std::unique_ptr<OpenedTable> OpenSqliteTableAside(const std::string& path, const
     const DatabasePath database = ResolveDatabasePath(path);
     const DatabasePath aside = AsideOf(database);
     if (!BuildsBegun().contains(database.Full())) {
-        if (DatabaseInUse(database)) throw StoreError(StoreCode::InUse);
+        if (DatabaseInUse(database)) throw StoreError(StoreCode::InUse, HoldersCause(database));
         DeleteSqliteDatabase(aside.Full());
         BuildsBegun().insert(database.Full());
     }

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <string>
 
+#include "lock_holders.h"
 #include "store/store_error.h"
 
 namespace qrvn::sqlite {
@@ -20,6 +22,7 @@ StoreCode CodeFor(sqlite3* db, int rc) {
     case SQLITE_NOMEM: return StoreCode::InsufficientBuffers;
     case SQLITE_CANTOPEN: return StoreCode::BadFileNameOrNumber;
     case SQLITE_BUSY:
+    case SQLITE_PROTOCOL: return StoreCode::InUse;
     case SQLITE_LOCKED:
     case SQLITE_READONLY:
     case SQLITE_PERM:
@@ -28,6 +31,17 @@ StoreCode CodeFor(sqlite3* db, int rc) {
     }
 }
 
-void Fail(sqlite3* db, int rc) { throw StoreError(CodeFor(db, rc)); }
+StoreError ErrorFor(sqlite3* db, int rc) {
+    const StoreCode code = CodeFor(db, rc);
+    if (code != StoreCode::InUse) return StoreError(code);
+    // The locks that hold a write or the shared index's recovery up lie in the shared
+    // index: the writers' lock, the checkpointer's and the recovering program's, its
+    // bytes 120 to 122 (SQLite's "WAL-mode File Format").
+    const char* file = db != nullptr ? sqlite3_db_filename(db, "main") : nullptr;
+    if (file == nullptr || *file == '\0') return StoreError(code, LockedCause({}));
+    return StoreError(code, LockedCause({{std::string(file) + "-shm", 120, 122}}));
+}
+
+void Fail(sqlite3* db, int rc) { throw ErrorFor(db, rc); }
 
 }  // namespace qrvn::sqlite

@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <map>
 #include <utility>
 
+#include "catalog.h"
 #include "file_format.h"
 #include "page_checksums.h"
 #include "sqlite_error.h"
@@ -36,9 +38,11 @@ constexpr const char* kReadCache = "PRAGMA cache_size=-65536";
 constexpr const char* kBuildCache = "PRAGMA cache_size=-512";
 
 // The files open in this program, so that tables in one file share its connection.
+// Never destroyed: a program that ends with tables open closes its files as the
+// store's table of handles goes, which may be after every other static object.
 std::map<FileId, std::weak_ptr<SqliteFile>>& OpenFiles() {
-    static std::map<FileId, std::weak_ptr<SqliteFile>> files;
-    return files;
+    static auto* files = new std::map<FileId, std::weak_ptr<SqliteFile>>;
+    return *files;
 }
 
 // Opens an SQLite connection on path; closes it again and throws when that fails.
@@ -46,9 +50,9 @@ sqlite3* OpenConnection(const std::string& path, int flags) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const StoreCode failure = sqlite::CodeFor(db, rc);
+        const StoreError failure = sqlite::ErrorFor(db, rc);
         sqlite3_close_v2(db);
-        throw StoreError(failure);
+        throw failure;
     }
     sqlite3_extended_result_codes(db, 1);
     return db;
@@ -68,9 +72,21 @@ private:
     sqlite3* db_;
 };
 
+// Turns a setting of db on or off.
+void SetOption(sqlite3* db, int option, bool on) {
+    const int set = sqlite3_db_config(db, option, on ? 1 : 0, nullptr);
+    if (set != SQLITE_OK) sqlite::Fail(db, set);
+}
+
 // Sets up a fresh connection, keeps the log and its index beside the file when it
-// closes, and checks that the file is the store's.
+// closes, and checks that the file is the store's and holds nothing the store did not
+// make (catalog.h). Whatever another tool adds to the schema while the file is open runs
+// no code here either: triggers and views are off (the store makes neither), and so is
+// the loading of extensions.
 void Configure(sqlite3* db) {
+    SetOption(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, false);
+    SetOption(db, SQLITE_DBCONFIG_ENABLE_VIEW, false);
+    SetOption(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, false);
     sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
     int persist = 1;
     const int persisting = sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
@@ -79,6 +95,27 @@ void Configure(sqlite3* db) {
     sqlite::Execute(db, kConnectionSettings);
     sqlite::Execute(db, kReadCache);
     CheckStoreFile(db);
+    VerifySchema(db);
+}
+
+// failure, the failure to open the database at path, or, when it may come of side files
+// missing (SQLite makes them afresh for whoever may make files in the folder, refuses
+// everyone else), "Bad file mode" saying which are missing and what mends it.
+StoreError ExplainedOpenFailure(const DatabasePath& path, const StoreError& failure) {
+    if (!failure.Is(StoreCode::BadFileMode) && !failure.Is(StoreCode::BadFileNameOrNumber)) return failure;
+    std::string missing;
+    for (const char* suffix : kSideFileSuffixes) {
+        struct stat status {};
+        if (::lstat(path.Side(suffix).c_str(), &status) != 0 && errno == ENOENT) {
+            missing += (missing.empty() ? "" : " and ") + path.name + suffix;
+        }
+    }
+    if (missing.empty()) return failure;
+    return StoreError(StoreCode::BadFileMode,
+                      "its side file" + std::string(missing.find(" and ") != std::string::npos ? "s " : " ") + missing +
+                          " went missing (removed by a tool that opened the database for writing, as it closed "
+                          "it); opening the database once as a user who may make files in " +
+                          path.folder + " makes them again");
 }
 
 bool InWalMode(sqlite3* db) {
@@ -104,7 +141,11 @@ std::shared_ptr<SqliteFile> SqliteFile::Open(const DatabasePath& path) {
     // change by someone who may write the folder renaming files, which the check after
     // the first read tells.
     ConnectionGuard connection(OpenConnection(path.Full(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW));
-    Configure(connection.Get());
+    try {
+        Configure(connection.Get());
+    } catch (const StoreError& failure) {
+        throw ExplainedOpenFailure(path, failure);
+    }
     if (!hold.StillNamed()) throw StoreError(StoreCode::BadFileNameOrNumber);
     std::shared_ptr<SqliteFile> file(new SqliteFile(connection.Get(), std::move(hold)));
     connection.Release();
@@ -204,12 +245,14 @@ void SqliteFile::BeginBatch() {
 
 void SqliteFile::BeginWriting(Transaction kind) {
     unsyncedCommits_.Get().Run();
-    try {
-        beginGroup_.Get().Run();
-    } catch (...) {
-        syncedCommits_.Get().Run();
-        throw;
-    }
+    Writing([&] {
+        try {
+            beginGroup_.Get().Run();
+        } catch (...) {
+            syncedCommits_.Get().Run();
+            throw;
+        }
+    });
     transaction_ = kind;
 }
 
@@ -218,7 +261,7 @@ void SqliteFile::CommitBatch() {
         transaction_ = Transaction::None;
         throw StoreError(StoreCode::BadFileMode);
     }
-    if (transaction_ == Transaction::Batch) Commit();
+    if (transaction_ == Transaction::Batch) Writing([&] { Commit(); });
 }
 
 void SqliteFile::RollBackBatch() noexcept {
@@ -249,13 +292,13 @@ bool SqliteFile::BeginGroup() {
 
 void SqliteFile::GroupWritten(std::size_t rows) {
     groupRows_ += rows;
-    if (groupRows_ >= kGroupSize) Commit(false);
+    if (groupRows_ >= kGroupSize) Writing([&] { Commit(false); });
 }
 
 void SqliteFile::UseBuildCache(bool building) { sqlite::Execute(db_, building ? kBuildCache : kReadCache); }
 
 void SqliteFile::CommitGroup() {
-    if (transaction_ == Transaction::Grouping) Commit();
+    if (transaction_ == Transaction::Grouping) Writing([&] { Commit(); });
 }
 
 }  // namespace qrvn

@@ -25,6 +25,12 @@
 // if the file was removed or replaced meanwhile, the write reached no file that other
 // programs read, and it fails with "Bad file name or number".
 //
+// Locks of other programs: a read waits for them up to kBusyTimeout (or SQLite's own
+// retries, about 10 seconds, for the locks of the shared index) and then fails with
+// "Database in use by another program"; a write fails with "Bad file mode"; either with
+// the programs holding them as the cause (sqlite_error.h). Neither is ever "Database
+// needs repair".
+//
 // Freshness: every operation must see what other programs committed before it began,
 // yet a read transaction per operation costs several system calls (locks, a file size
 // check). So the connection keeps one read transaction open from operation to
@@ -38,9 +44,12 @@
 // (HoldSnapshot()).
 //
 // Failures: a file that is damaged (a page failing its checksum, page_checksums.h),
-// empty or not the store's gives "Database needs repair"; a file that cannot be
-// created or opened (folder missing, no permission) gives "Bad file name or number"
-// (see sqlite_error.h for the rest).
+// empty or not the store's, or that holds anything the store did not make (catalog.h,
+// VerifySchema), gives "Database needs repair"; a file that cannot be created or opened
+// (folder missing, no permission) gives "Bad file name or number"; one whose side files
+// another tool removed, for a user who may not make them again, "Bad file mode" with
+// the missing files and what mends it as the cause (store.h tells why the store does
+// not read on without them). See sqlite_error.h for the rest.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +60,7 @@
 
 #include "database_files.h"
 #include "sqlite_statement.h"
+#include "store/store_error.h"
 #include "wal_watch.h"
 
 struct sqlite3;
@@ -81,20 +91,22 @@ public:
     // Inside a batch (BeginBatch) it is not committed: a failure rolls the batch back.
     template <typename Change>
     auto Write(Change change) -> decltype(change()) {
-        BeforeWrite();
-        try {
-            if constexpr (std::is_void_v<decltype(change())>) {
-                change();
-                CheckStillNamed();
-            } else {
-                auto result = change();
-                CheckStillNamed();
-                return result;
+        return Writing([&] {
+            BeforeWrite();
+            try {
+                if constexpr (std::is_void_v<decltype(change())>) {
+                    change();
+                    CheckStillNamed();
+                } else {
+                    auto result = change();
+                    CheckStillNamed();
+                    return result;
+                }
+            } catch (...) {
+                AbandonBatch();
+                throw;
             }
-        } catch (...) {
-            AbandonBatch();
-            throw;
-        }
+        });
     }
     // A batch of writes committed as one (store.h, WriteBatch): BeginBatch takes the
     // file's write lock (waiting up to kBusyTimeout for another program's), and every
@@ -124,6 +136,18 @@ public:
 private:
     // FailedBatch: a batch that a failure rolled back, not yet ended by its owner.
     enum class Transaction { None, Reading, Grouping, Batch, FailedBatch };
+
+    // Runs work, which writes: another program's lock that kept it from writing fails
+    // it with "Bad file mode", its cause kept.
+    template <typename Work>
+    static auto Writing(Work work) -> decltype(work()) {
+        try {
+            return work();
+        } catch (const StoreError& failure) {
+            if (!failure.Is(StoreCode::InUse)) throw;
+            throw StoreError(StoreCode::BadFileMode, failure.Cause());
+        }
+    }
 
     SqliteFile(sqlite3* db, DatabaseHold hold);
     void BeforeWrite();

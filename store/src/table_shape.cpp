@@ -55,6 +55,8 @@ std::string DeclaredType(const ColumnLayout& column) {
     return declared + "CHAR(" + std::to_string(column.width) + ")";
 }
 
+bool IsDeclaredType(std::string_view declared) { return ParseDeclaredType(declared).has_value(); }
+
 std::string StoredIndexPrefix(const TableShape& table) { return table.name + kIndexNameSeparator; }
 
 std::string StoredIndexName(const TableShape& table, std::string_view indexName) {

@@ -42,6 +42,8 @@ struct IndexShape {
 std::string KeyColumnName(std::string_view columnName);
 // The declared type of a described column.
 std::string DeclaredType(const ColumnLayout& column);
+// Whether declared is a type that DeclaredType gives.
+bool IsDeclaredType(std::string_view declared);
 // The stored name of table's index indexName ("T:N"), and the prefix every stored name
 // of table's indexes begins with ("T:").
 std::string StoredIndexName(const TableShape& table, std::string_view indexName);

@@ -5,6 +5,7 @@
 // refusing to build the database again while a window has it open.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,7 +180,11 @@ TEST(TwoPrograms, TheGeneratorRefusesWhileAWindowHasTheDatabaseOpenAndTheWindows
 
     const ProcessResult generator = RunProcess(dir / "QRVNGEN", {}, dir.Path(), "YES\n", 2min);
     EXPECT_EQ(generator.exitCode, 1);
-    EXPECT_EQ(generator.err, "qrvngen: QRVN.DBZ: Database in use by another program\n");
+    // It names the window: its program, process and user.
+    const std::string refused = "qrvngen: QRVN.DBZ: Database in use by another program: the table is locked by QRVN (process ";
+    EXPECT_EQ(generator.err.substr(0, refused.size()), refused);
+    EXPECT_EQ(generator.err.substr(generator.err.find(", user ")),
+              ", user " + std::string(::getpwuid(::getuid())->pw_name) + ")\n");
     const TypedRow added{"STAYS", "MI", "49999", "269"};
     ASSERT_TRUE(qrvn.ClearAndType(added)) << qrvn.Screen();
     qrvn.Add();

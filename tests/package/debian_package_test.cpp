@@ -185,6 +185,14 @@ void ExpectOwned(const fs::path& path, gid_t group, mode_t mode) {
     EXPECT_EQ(owned.mode, mode) << path << std::oct << " mode 0" << owned.mode;
 }
 
+// The files of the state folder: the database and its side files the group's to write
+// and everyone's to read; the lock file the group's alone.
+void ExpectStateFilesOwned() {
+    for (const auto& file : fs::directory_iterator(State)) {
+        ExpectOwned(file.path(), GroupId(), file.path().filename() == "QRVN.DBZ-lock" ? 0660 : 0664);
+    }
+}
+
 // Every file, folder and link of the package's places with its owner, mode, link target
 // and contents: what a user must not be able to change.
 std::map<std::string, std::string> Snapshot() {
@@ -261,11 +269,11 @@ TEST_F(DebianPackageTest, LaysOutItsFilesForManyUsers) {
     for (int number = 1; number <= 5; ++number) ExpectOwned(Data / ("QRVN" + std::to_string(number) + ".DAT"), 0, 0644);
 
     // Root and the group own the state folder; only root adds or removes files in it.
-    // The database, built when the package was installed, and the side files beside it
-    // are the group's to write.
+    // The database, built when the package was installed, and the files beside it are
+    // the group's to write.
     ExpectOwned(State, GroupId(), 02755);
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(Database))) << "the database is built when installed";
-    for (const auto& file : fs::directory_iterator(State)) ExpectOwned(file.path(), GroupId(), 0664);
+    ExpectStateFilesOwned();
 }
 
 // Each attempt, run as a member of quorvane, must fail and change nothing.
@@ -333,7 +341,18 @@ TEST_F(DebianPackageTest, AnOutsidersEditIsRefusedAndTheWindowGoesOn) {
     EXPECT_TRUE(ListedRows(RootShell("qrvs OUTSIDER EDIT, QV"), "OUTSIDER EDIT", "QV").empty());
 }
 
+// An outsider may read every file of the database but its lock file: the locks the
+// outsider takes meanwhile on the database and its folder hold the member's window up
+// in nothing, and the generator's refusal names the window, not the outsider.
 TEST_F(DebianPackageTest, TheGeneratorRefusesWhileAWindowIsOpenAndTheWindowsEditsSurvive) {
+    EXPECT_NE(Outsider().Shell("flock -n /var/lib/quorvane/QRVN.DBZ-lock true").exitCode, 0);
+    std::vector<std::string> outsidersLocks;
+    for (const char* target : {"/var/lib/quorvane/QRVN.DBZ", "/var/lib/quorvane"}) {
+        const ProcessResult started =
+            Outsider().Shell(std::string("flock -x ") + target + " sleep 120 </dev/null >/dev/null 2>&1 & echo $!");
+        ASSERT_EQ(started.exitCode, 0) << started.err;
+        outsidersLocks.push_back(started.out.substr(0, started.out.find('\n')));
+    }
     UsersWindow window(Member());
     ASSERT_TRUE(window->Started()) << window->Screen();
     ASSERT_TRUE(window->ClearAndType({"BEFORE REBUILD", "QV", "99993", "999"})) << window->Screen();
@@ -342,8 +361,12 @@ TEST_F(DebianPackageTest, TheGeneratorRefusesWhileAWindowIsOpenAndTheWindowsEdit
     window->CloseBox();
 
     const ProcessResult rebuilt = RootShell("qrvngen", "YES\n");
+    for (const std::string& pid : outsidersLocks) RootShell("kill " + pid);
     EXPECT_EQ(rebuilt.exitCode, 1);
-    EXPECT_NE(rebuilt.err.find("Database in use by another program"), std::string::npos) << rebuilt.err;
+    EXPECT_NE(rebuilt.err.find("Database in use by another program: the table is locked by "), std::string::npos)
+        << rebuilt.err;
+    EXPECT_NE(rebuilt.err.find("user " + Member().Name() + ")"), std::string::npos) << rebuilt.err;
+    EXPECT_EQ(rebuilt.err.find(Outsider().Name()), std::string::npos) << rebuilt.err;
 
     // The window goes on writing to the database that everyone reads.
     ASSERT_TRUE(window->ClearAndType({"AFTER REBUILD", "QV", "99994", "999"})) << window->Screen();
@@ -428,7 +451,7 @@ TEST_F(DebianPackageTest, SymbolicLinksPlantedInTheStateFolderRedirectNothing) {
     EXPECT_EQ(RootShell("qrvngen", "YES\n").exitCode, 0);
 
     EXPECT_EQ(FileText(victim), "untouched\n");
-    for (const auto& file : fs::directory_iterator(State)) ExpectOwned(file.path(), GroupId(), 0664);
+    ExpectStateFilesOwned();
     ExpectQrvsListing(Outsider().Run({"qrvs", "Athens,", "MI"}), "ATHENS", "MI");
 }
 
@@ -513,6 +536,9 @@ TEST_F(DebianPackageTest, AnUpgradeBringsTheNewShippedRowsAndKeepsEveryEdit) {
     SeekGreaterOrEqual(1, {"01011"});
     UpdateRecord(1, RecordOf("01011|MA|CHESTER CENTER|413").Bytes());
     CloseAll();
+    // As a database kept from a release before lock files: the upgrade makes its lock
+    // file, which the members may not make themselves.
+    fs::remove(State / "QRVN.DBZ-lock");
 
     ScratchDir newer;
     fs::permissions(newer.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
@@ -523,6 +549,8 @@ TEST_F(DebianPackageTest, AnUpgradeBringsTheNewShippedRowsAndKeepsEveryEdit) {
     const ProcessResult upgraded = Install(package);
     ASSERT_EQ(upgraded.exitCode, 0) << upgraded.out << upgraded.err;
     EXPECT_EQ(RootShell("dpkg-query -W -f '${Version}' quorvane").out, "1.0+upgrade");
+    EXPECT_TRUE(fs::exists(State / "QRVN.DBZ-lock"));
+    ExpectStateFilesOwned();
 
     // Every edit stays; the files keep their owner, group and mode.
     EXPECT_NE(RowOfZip("99990").find("QUORVANE UPGRADE"), std::string::npos);

@@ -142,6 +142,8 @@ TEST_F(InstalledTreeTest, ASharedStateFolderGetsADatabaseItsGroupMayWrite) {
     for (const bool shared : {true, false}) {
         SCOPED_TRACE(shared ? "set-group-id folder" : "private folder");
         fs::permissions(State(), fs::perms::set_gid, shared ? fs::perm_options::add : fs::perm_options::remove);
+        // A new database in each: a rebuild keeps the lock file the database had.
+        for (const auto& file : fs::directory_iterator(State())) fs::remove(file.path());
         EXPECT_EQ(Qrvngen("YES").exitCode, 0);
         ASSERT_FALSE(fs::is_empty(State()));
         for (const auto& file : fs::directory_iterator(State())) {

@@ -2,6 +2,8 @@
 // that opens.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <unistd.h>
 
 #include <chrono>
@@ -56,6 +58,20 @@ TEST_F(Durability, ChangesAreInTheFileWhenTheirCallReturns) {
     SeekGreaterOrEqual(1, {"CITY 0"});
     EXPECT_EQ(CurrentZip(1), "1");  // the deleted record stays deleted
     ExpectEveryRecordWhole(1);
+    CloseAll();
+}
+
+TEST_F(Durability, AProgramEndingWithItsTablesOpenEndsCleanlyKeepingItsEdits) {
+    const fs::path file = File();
+    MakeZipDatabase(file, {"0|NY|CITY 0|212"});
+    ChildProcess ending([&](const ChildPipes&) {
+        OpenTable(file.string(), ZipTableName, 1, ZipTableDescriptor());
+        InsertRecord(1, Numbered(1).Bytes());
+        std::exit(0);  // as a program that returns from main: static objects go, the table with them
+    });
+    EXPECT_TRUE(ending.Wait()) << "the program did not end cleanly";
+    OpenTable(file.string(), ZipTableName, 1, ZipTableDescriptor());
+    EXPECT_EQ(RecordCount(1), 2u);
     CloseAll();
 }
 

@@ -86,7 +86,8 @@ TEST_F(SharedFiles, NewFilesAreReadableByAllAndWritableByTheOwnerWhateverTheUmas
         for (const FileState& file : FolderState(Folder())) listed += file.name + " " + std::to_string(file.mode) + ";";
         return listed;
     });
-    EXPECT_EQ(modes, "QRVN.DBZ 420;QRVN.DBZ-shm 420;QRVN.DBZ-wal 420;");  // 0644
+    // 0644, and the lock file 0600: only those who may write open it.
+    EXPECT_EQ(modes, "QRVN.DBZ 420;QRVN.DBZ-lock 384;QRVN.DBZ-shm 420;QRVN.DBZ-wal 420;");
 }
 
 TEST_F(SharedFiles, InASetGroupIdFolderNewFilesTakeTheFoldersGroupAndAreGroupWritable) {
@@ -100,9 +101,10 @@ TEST_F(SharedFiles, InASetGroupIdFolderNewFilesTakeTheFoldersGroupAndAreGroupWri
         return std::string();
     });
     const std::vector<FileState> files = FolderState(Folder());
-    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files.size(), 4u);
     for (const FileState& file : files) {
-        EXPECT_EQ(file.mode, 0664u) << file.name;
+        // The lock file is the group's alone: no one else may open it to hold a lock.
+        EXPECT_EQ(file.mode, file.name == "QRVN.DBZ-lock" ? 0660u : 0664u) << file.name;
         EXPECT_EQ(file.group, group) << file.name;
     }
 }
@@ -248,6 +250,38 @@ TEST_P(ReaderWhoMayNotWrite, SeesAnEditorsEditsAndNeverHoldsTheEditorUp) {
     EXPECT_TRUE(reader.Wait());
 }
 
+TEST_P(ReaderWhoMayNotWrite, IsToldWhatMendsSideFilesAnotherToolRemovedAndReadsOnceMended) {
+    const fs::path shell = InstalledProgram("sqlite3");
+    if (shell.empty()) {
+        if (InCi()) FAIL() << "the sqlite3 shell is not installed (scripts/install-deps.sh installs it)";
+        GTEST_SKIP() << "the sqlite3 shell is not installed";
+    }
+    MakeZipDatabase(File(), {"1|NY|A|1", "2|NY|B|1"});
+    // The stock shell, opening the database for writing, removes them as it closes it.
+    const ProcessResult counted = RunProcess(shell, {File().string(), "SELECT count(*) FROM QorvInfo"}, Folder());
+    ASSERT_EQ(counted.out, "2\n") << counted.err;
+    for (const char* suffix : kSideSuffixes) ASSERT_FALSE(fs::exists(Side(suffix))) << suffix;
+    const std::string file = File().string();
+    const auto search = [&] {
+        return WithoutWriting([&] {
+            std::string count;
+            const std::string failure = FailureAndCause([&] {
+                OpenTable(file, ZipTableName, kReader, ZipTableDescriptor());
+                count = std::to_string(RecordCount(kReader));
+                CloseAll();
+            });
+            return failure == "no failure" ? "read " + count : failure;
+        });
+    };
+    EXPECT_EQ(search(), "Bad file mode: its side files QRVN.DBZ-wal and QRVN.DBZ-shm went missing (removed by a "
+                        "tool that opened the database for writing, as it closed it); opening the database once as a "
+                        "user who may make files in " + fs::canonical(Folder()).string() + " makes them again");
+    RestoreModes(Folder());
+    OpenTable(file, ZipTableName, kHandle, ZipTableDescriptor());
+    CloseAll();
+    EXPECT_EQ(search(), "read 2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderWhoMayNotWrite,
                          ::testing::Values(NoWriteCase{"NoPermission", false, BecomeUnableToWrite},
                                            NoWriteCase{"ReadOnlyMount", true, MountReadOnly}),
@@ -333,7 +367,7 @@ TEST_F(SharedFiles, OpeningWaitsOutARemovalAndOpensTheFileTheNameHoldsAfterIt) {
     // taken, then the other folder's database moved in (side files first) before the
     // lock goes.
     ChildProcess remover([&](const ChildPipes& pipes) {
-        const int fd = ::open(file.c_str(), O_RDONLY);
+        const int fd = ::open((file + "-lock").c_str(), O_WRONLY);
         if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
         pipes.Signal();
         pipes.AwaitSignal();
@@ -350,10 +384,11 @@ TEST_F(SharedFiles, OpeningWaitsOutARemovalAndOpensTheFileTheNameHoldsAfterIt) {
         const std::string seen = std::to_string(RecordCount(1)) + " " + Current(1).Get(ZipField::City).substr(0, 3);
         if (::write(pipes.out, seen.data(), seen.size()) < 0) ::_exit(1);
     });
-    // Once the opener has the old file open it can only wait for the lock.
+    // Once the opener has the lock file open it can only wait for the lock.
+    const fs::path lockFile = File().string() + "-lock";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!HasOpen(opener.Pid(), File()) && std::chrono::steady_clock::now() < deadline) ::usleep(1000);
-    ASSERT_TRUE(HasOpen(opener.Pid(), File()));
+    while (!HasOpen(opener.Pid(), lockFile) && std::chrono::steady_clock::now() < deadline) ::usleep(1000);
+    ASSERT_TRUE(HasOpen(opener.Pid(), lockFile));
     remover.Signal();
     EXPECT_TRUE(remover.Wait());
     EXPECT_EQ(opener.ReadRest(), "2 NEW");
@@ -399,6 +434,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantCase{"AtTheIndexOfAMissingDatabase", "-shm", false, OpenAndEdit},
                       PlantCase{"AtTheLogOpened", "-wal", true, OpenAndEdit},
                       PlantCase{"AtTheIndexOpened", "-shm", true, OpenAndEdit},
+                      PlantCase{"AtTheLockFileOfAMissingDatabase", "-lock", false, OpenAndEdit},
+                      PlantCase{"AtTheLockFileOpened", "-lock", true, OpenAndEdit},
+                      PlantCase{"AtTheLockFileDeleted", "-lock", true, [](const std::string& f) { DeleteDatabase(f); }},
                       PlantCase{"AtTheDatabaseDeleted", "", false, [](const std::string& f) { DeleteDatabase(f); }},
                       PlantCase{"AtTheLogDeleted", "-wal", true, [](const std::string& f) { DeleteDatabase(f); }}),
     CaseName());

@@ -23,6 +23,15 @@ std::string FailureOf(const std::function<void()>& operation) {
     return "no failure";
 }
 
+std::string FailureAndCause(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const StoreError& error) {
+        return error.Cause().empty() ? std::string(error.what()) : std::string(error.what()) + ": " + error.Cause();
+    }
+    return "no failure";
+}
+
 std::filesystem::path InstalledProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::istringstream folders(path != nullptr ? path : "");

@@ -21,6 +21,9 @@ namespace qrvn::testing {
 
 // The message of the StoreError that operation throws; "no failure" when it throws none.
 std::string FailureOf(const std::function<void()>& operation);
+// The same with its cause, as the programs print them: "MESSAGE: CAUSE", or the message
+// alone when it has none.
+std::string FailureAndCause(const std::function<void()>& operation);
 
 // The child's ends of the two pipes between it and the parent.
 struct ChildPipes {

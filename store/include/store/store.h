@@ -14,11 +14,16 @@
 //   Read/Update/DeleteRecord with no current record ......... "No current record"
 //   damaged, truncated, empty or foreign database file; a
 //   file of a later format; a file of an earlier format that
-//   this program may not carry forward (Formats below) ...... "Database needs repair"
+//   this program may not carry forward (Formats below); a file
+//   that holds anything the store did not make (a trigger, a
+//   view, another table or index, one of the store's changed
+//   by another tool) ......................................... "Database needs repair"
 //   memory exhausted ........................................ "Insufficient ISAM buffers"
 //   disk full (or the file size limit reached) .............. "Disk full"
 //   DeleteDatabase while a program, this one included, has
-//   the database open (nothing is removed) .................. "Database in use by another program"
+//   the database open (nothing is removed); an open or a read
+//   held up by another program's lock for longer than 30
+//   seconds (about 10 for a lock of the log's shared index) .. "Database in use by another program"
 // and, where no message of the table names the situation, the nearest one:
 //   a file that cannot be created or opened (its folder is
 //   missing, no permission); something other than an ordinary
@@ -29,8 +34,10 @@
 //   no file that other programs read ........................ "Bad file name or number"
 //   a write by a program that may not write the file (its mode
 //   or its folder's, a read-only mount): the table stays open
-//   for reading; another program holding the file locked for
-//   longer than 30 seconds; CreateIndex with the name of an
+//   for reading; a write held up by another program's lock for
+//   longer than 30 seconds; opening a file whose side files
+//   another tool removed, by a user who may not make them
+//   again (see Users below); CreateIndex with the name of an
 //   existing index; a unique index refusing a key; in a store
 //   file, bulk inserts kept (BeginBulkInsert) when a record
 //   written through another handle of the table took the row
@@ -74,6 +81,12 @@
 //   the server's disk full .................................... "Disk full"
 //   the installation's settings file cannot be used: SiteError (site/site_error.h),
 //   naming the file and the reason.
+// A lock held by another program is never taken for damage. Where the store can tell
+// more than its message, the StoreError carries the cause (store_error.h): in a store
+// file, the object it did not make ("the file holds trigger "t", which the store did not
+// make"); for a lock, the programs holding it, by name, process id and user, as far as
+// the system shows them ("the table is locked by qrvn (process 4242, user clerk)"); for
+// side files removed, which are missing and what makes them again.
 //
 // Names of tables, columns and indexes are matched without regard to letter case.
 // Values are stored without trailing blanks and read back padded to their column width.
@@ -109,6 +122,39 @@
 // "Bad file mode". The store never follows a symbolic link at the file's name or at the
 // names of the files it keeps beside it.
 //
+// Trust: a store file is opened only when it holds exactly what the store makes (its
+// tables, as OpenTable makes them, and their indexes, as CreateIndex makes them), so
+// that whoever else may write it cannot make another user's program run SQL of theirs.
+// While the file is open, triggers and views (which the store never makes) are off in
+// the store's connection, so one planted meanwhile never runs; nor does any function
+// with side effects named in the schema (SQLite's trusted_schema is off), nor an
+// extension (their loading is off).
+//
+// Locks: the store's own locks (the holds that make DeleteDatabase refuse, and those of
+// making and removing a file) are taken on the lock file beside the database, which only
+// those who may write the database can open (mode 0600, or 0660 for the folder's group):
+// a user who may only read takes none, cannot hold editors, a rebuild or a removal up,
+// and is not waited for (a removal leaves such a reader on the removed file). A lock
+// such a user takes on the database file itself, or on its folder, holds nothing up.
+// What such a user can still hold, as long as the log's shared index (the "-shm" file,
+// through which SQLite reads a file of this kind) is readable, is one of SQLite's locks
+// in it: the writers' lock makes every write fail after 30 seconds with "Bad file mode",
+// and the first program to open the file after the last one closed fail after about 10
+// with "Database in use by another program", each naming the holder. An administrator who must keep
+// users out of that reach lets only the group read the database (a folder of mode 2750
+// or 2770, or files of mode 0660): those outside it then cannot search it either.
+//
+// Side files removed: a tool that opens the database for writing as SQLite does by
+// default (the sqlite3 shell without -readonly) removes the log and its shared index as
+// it closes it. Whoever may make files in the folder gets them made again by the next
+// open. A user who may not (only the owner of the folder may, for the Debian package's
+// folder root alone) gets "Bad file mode" with the cause saying which are missing and
+// that opening the database once as one who may make files there mends it. The store
+// does not read on without them: SQLite's immutable mode would read the file without
+// seeing a writer who makes the side files again and writes meanwhile (a checkpoint
+// rewrites pages under the reader: a wrong listing, not an error), and its read-only
+// shared index needs the index file to be there.
+//
 // Where the tables live (the server setting): on the database server that a libpq
 // connection string or URI names, when the environment variable QRVN_DATABASE holds
 // one, or else the "database" line of the installation's settings file
@@ -131,10 +177,14 @@
 //   - A new database file, and the files the store keeps beside it (made with it, kept
 //     as long as it is there, so that nobody who opens it later has to create a file),
 //     get mode 0644, or 0664 and the folder's group when the folder is set-group-id,
-//     whatever the creating program's umask.
-//   - DeleteDatabase refuses while any program has the database open, so that no
-//     program is left working on a removed file; a program that opens the database
-//     while it is removed waits and opens the file its name holds afterwards.
+//     whatever the creating program's umask; but for the lock file, 0600 or 0660 (see
+//     Locks above). A database made before lock files were kept gets its lock file from
+//     the first program that may make one in the folder.
+//   - DeleteDatabase refuses while any program that may write the database (this one
+//     included, whatever its rights) has it open, so that no edit is left going to a
+//     removed file; a program that may only read is not waited for (see Locks above)
+//     and reads on in the removed file. A program that opens the database while it is
+//     removed waits and opens the file its name holds afterwards.
 //   - On a server the store trusts nothing in a table but its rows: what could run code
 //     in a program's session or change what it reads is refused (above) before it can
 //     run, at the open and again before each write; a read names the table alone (no
@@ -142,11 +192,11 @@
 //     later run or hide rows; every session's search path begins with pg_catalog and
 //     the store names the schema of every operator and function it uses, so that
 //     nothing a table's owner creates is found first; a session's transactions are read
-//     only but for the store's own writes. A program counts as having a table open (DeleteDatabase) by an
-//     advisory lock on a key of its own session's, and only for a role with a right on
-//     the table: any role may take any advisory key, so no program ever waits for one,
-//     and a role granted nothing on the table holds no program up and keeps no rebuild
-//     out (pg_connection.h).
+//     only but for the store's own writes. On a server every program that has a table
+//     open counts for DeleteDatabase, by an advisory lock on a key of its own session's,
+//     and only for a role with a right on the table: any role may take any advisory
+//     key, so no program ever waits for one, and a role granted nothing on the table
+//     holds no program up and keeps no rebuild out (pg_connection.h).
 
 #include <cstdint>
 #include <memory>
@@ -177,9 +227,10 @@ bool DatabaseExists(const std::string& fileName);
 void ReadDatabasesOnly();
 
 // Removes the database named fileName, with everything the store keeps beside it. A
-// database that is not there is no failure. While any program (this one included) has
-// the database open it removes nothing and fails with "Database in use by another
-// program". On a server it drops every table of the store in the setting's schema.
+// database that is not there is no failure. While a program has the database open (on
+// a server any program; in a store file this one, or another that may write the file)
+// it removes nothing and fails with "Database in use by another program". On a server
+// it drops every table of the store in the setting's schema.
 void DeleteDatabase(const std::string& fileName);
 
 // Where the database named fileName lives, for messages: the path as given; on a server
