@@ -234,7 +234,10 @@ void ReplaceDatabase(const DatabasePath& built, const DatabasePath& target, cons
     const FileDescriptor old(::openat(folder.Fd(), target.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (old.IsOpen()) {
         struct stat log {};
-        if (::fstatat(folder.Fd(), (target.name + "-wal").c_str(), &log, AT_SYMLINK_NOFOLLOW) == 0 && log.st_size > 0) {
+        // Only a log of the store's is written in: anything else at its name (a link
+        // planted there) is no log, and the new side files take its place.
+        if (::fstatat(folder.Fd(), (target.name + "-wal").c_str(), &log, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(log.st_mode) && log.st_size > 0) {
             emptyOldLog();
         }
     } else if (errno != ENOENT && errno != ELOOP) {
@@ -245,6 +248,9 @@ void ReplaceDatabase(const DatabasePath& built, const DatabasePath& target, cons
             FailToChange(errno);
         }
     }
+    // A rollback journal another tool left at the name belongs to the old file: beside the
+    // new one SQLite would play it back into it.
+    folder.Remove(target.name + "-journal");
     if (::renameat(folder.Fd(), built.name.c_str(), folder.Fd(), target.name.c_str()) != 0) FailToChange(errno);
     folder.Remove(built.name + kLockFileSuffix);
     folder.Sync();

@@ -97,8 +97,10 @@ std::string HoldersCause(const DatabasePath& path);
 // emptyOldLog is called first to write it into the old file and empty it, since SQLite
 // would read an old log beside the new file. So a kill between any two steps leaves the
 // old database whole (its log written in, the new, empty, side files beside it) or the
-// new one whole. The new files keep the mode and group they were made with (the rule for
-// new files above). "Bad file name or number" when nothing is at built.
+// new one whole. A rollback journal another tool left at target's name is removed before
+// the new file takes the name, and anything but a file at the log's name is replaced
+// without being read. The new files keep the mode and group they were made with (the
+// rule for new files above). "Bad file name or number" when nothing is at built.
 void ReplaceDatabase(const DatabasePath& built, const DatabasePath& target, const std::function<void()>& emptyOldLog);
 
 }  // namespace qrvn

@@ -524,10 +524,8 @@ fs::path NewerPackage(const fs::path& folder, const std::vector<std::string>& ch
 std::string RowOfZip(const std::string& zipCode) { return RootShell("qrvs --zip " + zipCode + " --format=csv").out; }
 
 // The upgrade brings the newer version's rows with "qrvngen --update", never a rebuild:
-// every edit stays. Until the generator has that option, the update fails, says so and
-// changes nothing, and the upgrade goes through.
+// every edit stays.
 TEST_F(DebianPackageTest, AnUpgradeBringsTheNewShippedRowsAndKeepsEveryEdit) {
-    const bool updates = RootShell("qrvngen --help").out.find("--update") != std::string::npos;
     // Edits since the install: a row added, and a shipped row corrected that the newer
     // version changes too.
     OpenTable(Database.string(), ZipTableName, 1, ZipTableDescriptor());
@@ -555,15 +553,10 @@ TEST_F(DebianPackageTest, AnUpgradeBringsTheNewShippedRowsAndKeepsEveryEdit) {
     // Every edit stays; the files keep their owner, group and mode.
     EXPECT_NE(RowOfZip("99990").find("QUORVANE UPGRADE"), std::string::npos);
     EXPECT_NE(RowOfZip("01011").find("CHESTER CENTER"), std::string::npos);
-    for (const auto& file : fs::directory_iterator(State)) ExpectOwned(file.path(), GroupId(), 0664);
+    ExpectStateFilesOwned();
     // The maintainer scripts' output comes through apt's standard output.
-    const bool updateFailed = upgraded.out.find("quorvane: the update of " + Database.string() + " failed") != std::string::npos;
-    if (!updates) {
-        EXPECT_TRUE(updateFailed) << upgraded.out;
-        EXPECT_EQ(RowOfZip("99989").find("QUORVANE SHIPPED"), std::string::npos);
-        return;
-    }
-    EXPECT_FALSE(updateFailed) << upgraded.out;
+    EXPECT_EQ(upgraded.out.find("quorvane: the update of " + Database.string() + " failed"), std::string::npos)
+        << upgraded.out;
     // The shipped changes arrived, but the one to the corrected row, which is listed.
     EXPECT_NE(RowOfZip("99989").find("QUORVANE SHIPPED"), std::string::npos) << upgraded.out;
     EXPECT_NE(RowOfZip("01013").find("CHICOPEE FALLS"), std::string::npos);
