@@ -119,15 +119,9 @@ std::unique_ptr<OpenedTable> OpenServerTableAside(const std::string& setting, co
     if (!builds.contains(tableName)) {
         std::shared_ptr<pg::Connection> connection = pg::Connection::For(setting);
         if (builds.empty()) {
-            // Waits (the session's 30 seconds) for another build to end: a build whose
-            // program was killed holds the key until its server process has ended its
-            // statement and noticed.
-            try {
-                connection->Run("SELECT pg_catalog.pg_advisory_lock($1)", pg::Params().Number(BuildKey(*connection)));
-            } catch (const StoreError&) {
-                if (!connection->LockNotGranted()) throw;
-                throw StoreError(StoreCode::InUse, "another build of the table went on for 30 seconds");
-            }
+            // Waits for another build to end: a build whose program was killed holds the
+            // key until its server process has ended its statement and noticed.
+            connection->TakeKeyAgainstPeers(BuildKey(*connection), "UPDATE");
         }
         connection->WithShortLockWaits([&] {
             pg::RefuseWhileOpenElsewhere(*connection);

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "pg_bulk_copy.h"
 #include "pg_error.h"
@@ -263,7 +265,7 @@ void Connection::BeginBatch() {
     ++generation_;
     // One batch at a time on a schema, as in a store file: the key is taken before the
     // transaction begins, so that its snapshot follows every batch committed before.
-    Run("SELECT pg_catalog.pg_advisory_lock($1)", Params().Number(BatchKey()));
+    TakeKeyAgainstPeers(BatchKey(), "UPDATE");
     // REPEATABLE READ: a row another session changed since the batch read it is never
     // overwritten; the batch fails instead, and nothing of it is committed.
     try {
@@ -373,5 +375,32 @@ std::optional<std::string> Connection::LockedElsewhere(const std::string& tableO
 }
 
 bool Connection::LockNotGranted() const { return lastFailure_ == kLockNotAvailable; }
+
+void Connection::TakeKeyAgainstPeers(std::int64_t key, const char* right) {
+    // The key as pg_locks shows a bigint key: its high half, its low half, subid 1.
+    constexpr const char* kTake =
+        "SELECT pg_catalog.pg_try_advisory_lock($1::pg_catalog.int8), "
+        "(SELECT 'role \"' OPERATOR(pg_catalog.||) a.usename OPERATOR(pg_catalog.||) '\" (server process ' "
+        "OPERATOR(pg_catalog.||) l.pid OPERATOR(pg_catalog.||) ')' "
+        "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid OPERATOR(pg_catalog.=) l.pid "
+        "WHERE l.locktype OPERATOR(pg_catalog.=) 'advisory' AND l.granted AND l.objsubid OPERATOR(pg_catalog.=) 1 "
+        "AND l.pid OPERATOR(pg_catalog.<>) pg_catalog.pg_backend_pid() "
+        "AND l.classid OPERATOR(pg_catalog.=) pg_catalog.oid($1::pg_catalog.int8 OPERATOR(pg_catalog.>>) 32) "
+        "AND l.objid OPERATOR(pg_catalog.=) pg_catalog.oid($1::pg_catalog.int8 OPERATOR(pg_catalog.&) 4294967295) "
+        "AND EXISTS (SELECT FROM pg_catalog.pg_class c WHERE c.relnamespace OPERATOR(pg_catalog.=) $2::pg_catalog.oid "
+        "AND c.relkind OPERATOR(pg_catalog.=) 'r' AND pg_catalog.has_table_privilege(a.usesysid, c.oid, $3)) "
+        "ORDER BY l.pid LIMIT 1)";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        const Result taken = Run(kTake, Params().Number(key).Text(std::to_string(schemaOid_)).Text(right),
+                                 {Column::Text, Column::Text});
+        if (taken.Bytes(0, 0) == "t" || taken.IsNull(0, 1)) return;
+        if (std::chrono::steady_clock::now() >= until) {
+            throw StoreError(StoreCode::InUse,
+                             "a session of " + std::string(taken.Bytes(0, 1)) + " held it for 30 seconds");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
 
 }  // namespace qrvn::pg

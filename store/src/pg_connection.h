@@ -185,6 +185,14 @@ public:
     std::optional<std::string> LockedElsewhere(const std::string& tableOids);
     // Whether the last failure was a lock not granted in time.
     bool LockNotGranted() const;
+    // Takes the session-level advisory lock key, which stands for one program at a time
+    // doing what the key is for (a build, a batch). Waits only for a session of a role
+    // with right (a table privilege, "UPDATE") on a table of the schema: any role may take
+    // any advisory key, so a key held by a role without it keeps no one out, and this
+    // session goes on without holding it. A peer holding it for 30 seconds gives
+    // "Database in use by another program", naming it. Releasing a key not held (the
+    // server's pg_advisory_unlock) is harmless.
+    void TakeKeyAgainstPeers(std::int64_t key, const char* right);
 
 private:
     // FailedBatch: a batch that a failure rolled back, not yet ended by its owner.

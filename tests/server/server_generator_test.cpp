@@ -129,6 +129,28 @@ TEST_F(ServerGenerator, AnUpdateKeepsTheUsersCorrectionsAndListsTheirChanges) {
               "changed,49085,MI,SAINT JOSEPH CITY,269,49085,MI,ST JOSEPH,269\r\n");
 }
 
+// A role granted nothing may take any advisory lock key: those a program takes for a
+// build and for an update hold neither up.
+TEST_F(ServerGenerator, AdvisoryLocksOfARoleGrantedNothingHoldUpNoBuildAndNoUpdate) {
+    MakeTable(OldRows);
+    Ship(OldRows);
+    ASSERT_EQ(Run({}, "YES\n").exitCode, 0);
+    const std::string schemaOid = Admin("SELECT oid FROM pg_namespace WHERE nspname = '{s}'");
+    HeldSession outsider(Cluster().Setting(MakeRole("outsider")));
+    // Every key of the schema whose high half begins as the store's keys do ("QRV").
+    outsider.Run("SELECT count(pg_advisory_lock(((x'51525600'::bigint + k) << 32) | " + schemaOid +
+                 ")) FROM generate_series(0, 255) k");
+    Ship(NumberedRows(0, 100));
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult built = Run({}, "YES\n");
+    EXPECT_EQ(built.exitCode, 0) << built.err;
+    Ship(NumberedRows(0, 120));
+    const ProcessResult updated = Run({"--update"});
+    EXPECT_EQ(updated.exitCode, 0) << updated.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_EQ(Table(), SortedRecords(NumberedRows(0, 120)));
+}
+
 // Builds killed at random moments, each over the old table: the table is the old one
 // or the new one, whole, with its grants, after every kill.
 TEST_F(ServerGenerator, EveryKillOfABuildLeavesTheOldTableOrTheNewOne) {
