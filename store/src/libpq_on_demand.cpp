@@ -6,7 +6,8 @@
 // more than the lookup itself.
 //
 // Failure: when libpq cannot be loaded, or lacks a function, the call throws "Bad file
-// name or number", as for a server that cannot be reached (store.h). The functions that
+// name or number", as for a server that cannot be reached (store.h), with the loader's
+// reason as its cause. The functions that
 // only free what libpq gave are never called before it was loaded.
 //
 // Choices made where the interface leaves them open: libpq is loaded once and kept for
@@ -16,6 +17,8 @@
 #include <dlfcn.h>
 #include <libpq-fe.h>
 
+#include <string>
+
 #include "store/store_error.h"
 
 namespace qrvn::pg {
@@ -23,9 +26,16 @@ namespace {
 
 constexpr const char* kLibraryName = "libpq.so.5";
 
+// Why the loader failed, for the message: "libpq.so.5: cannot open shared object file:
+// No such file or directory".
+std::string LoaderCause() {
+    const char* said = ::dlerror();
+    return said != nullptr ? said : std::string(kLibraryName) + " cannot be loaded";
+}
+
 void* Library() {
     static void* const library = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber);
+    if (library == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber, LoaderCause());
     return library;
 }
 
@@ -34,7 +44,7 @@ void* Library() {
 template <auto Function, typename... Arguments>
 decltype(auto) Forward(const char* name, Arguments... arguments) {
     static const auto real = reinterpret_cast<decltype(Function)>(::dlsym(Library(), name));
-    if (real == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber);
+    if (real == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber, LoaderCause());
     return real(arguments...);
 }
 
@@ -53,6 +63,7 @@ void PQconninfoFree(PQconninfoOption* options) { QRVN_FORWARD(PQconninfoFree, op
 PGconn* PQconnectdbParams(const char* const* keywords, const char* const* values, int expand_dbname) {
     return QRVN_FORWARD(PQconnectdbParams, keywords, values, expand_dbname);
 }
+char* PQerrorMessage(const PGconn* conn) { return QRVN_FORWARD(PQerrorMessage, conn); }
 ConnStatusType PQstatus(const PGconn* conn) { return QRVN_FORWARD(PQstatus, conn); }
 PGTransactionStatusType PQtransactionStatus(const PGconn* conn) { return QRVN_FORWARD(PQtransactionStatus, conn); }
 PQnoticeProcessor PQsetNoticeProcessor(PGconn* conn, PQnoticeProcessor proc, void* arg) {
