@@ -26,14 +26,14 @@ class LockedFolder {
 public:
     explicit LockedFolder(const std::string& folder)
         : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (!fd_.IsOpen()) FailToOpen(errno);
+        if (!fd_.IsOpen()) FailToOpen(errno, "opening the folder " + folder);
         if (!LockWithin(fd_.Get(), LOCK_EX)) throw StoreError(StoreCode::BadFileMode);
     }
     int Fd() const { return fd_.Get(); }
 
     // Removes name from the folder; nothing when it is not there.
     void Remove(const std::string& name) const {
-        if (::unlinkat(fd_.Get(), name.c_str(), 0) != 0 && errno != ENOENT) FailToChange(errno);
+        if (::unlinkat(fd_.Get(), name.c_str(), 0) != 0 && errno != ENOENT) FailToChange(errno, "removing " + name);
     }
     void Sync() const {
         if (::fsync(fd_.Get()) != 0) FailToOpen(errno);
@@ -83,12 +83,12 @@ void MakeDatabase(const DatabasePath& path, const LockedFolder& folder) {
     for (const char* suffix : kSideFileSuffixes) {
         const FileDescriptor side(::openat(folder.Fd(), (path.name + suffix).c_str(),
                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!side.IsOpen()) FailToOpen(errno);
+        if (!side.IsOpen()) FailToOpen(errno, "making " + path.name + suffix);
         rights.ApplyTo(side.Get());
     }
     std::string temporary = path.Full() + ".new-XXXXXX";
     const FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!file.IsOpen()) FailToOpen(errno);
+    if (!file.IsOpen()) FailToOpen(errno, "making " + temporary);
     try {
         WriteWhole(file.Get(), EmptyStoreImage());
         rights.ApplyTo(file.Get());
@@ -115,13 +115,13 @@ DatabaseHold DatabaseHold::Take(const DatabasePath& path) {
     for (;;) {
         FileDescriptor file(::open(path.Full().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!file.IsOpen()) {
-            if (errno != ENOENT) FailToOpen(errno);
+            if (errno != ENOENT) FailToOpen(errno, "opening " + path.name);
             MakeDatabase(path, LockedFolder(path.folder));
             continue;
         }
         struct stat status {};
         if (::fstat(file.Get(), &status) != 0) FailToOpen(errno);
-        if (!S_ISREG(status.st_mode)) throw StoreError(StoreCode::BadFileNameOrNumber);
+        if (!S_ISREG(status.st_mode)) throw StoreError(StoreCode::BadFileNameOrNumber, path.name + " is not a file");
         if (!LockWithin(file.Get(), LOCK_SH)) throw StoreError(StoreCode::BadFileMode);
         const FileId id = IdOf(file.Get());
         if (Names(path.Full(), id)) return DatabaseHold(path, std::move(file), id);
@@ -129,6 +129,16 @@ DatabaseHold DatabaseHold::Take(const DatabasePath& path) {
 }
 
 bool DatabaseHold::StillNamed() const { return Names(path_.Full(), id_); }
+
+std::string DatabaseHold::MissingSideFile() const {
+    for (const char* suffix : kSideFileSuffixes) {
+        struct stat status {};
+        if (::lstat((path_.Full() + suffix).c_str(), &status) != 0 && errno == ENOENT) {
+            return "the side file " + path_.name + suffix + " is missing";
+        }
+    }
+    return {};
+}
 
 bool DatabaseInUse(const DatabasePath& path) {
     const FileDescriptor file(::open(path.Full().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));

@@ -35,6 +35,7 @@
 //   removing while a program holds the database ................. "Database in use by another program"
 
 #include <functional>
+#include <string>
 
 #include "database_path.h"
 #include "file_system.h"
@@ -50,6 +51,9 @@ public:
     // Whether the database's name still names the held file: false once it has been
     // removed or another file put in its place.
     bool StillNamed() const;
+    // A side file of the database that is not in its folder, for a failure's cause: "the
+    // side file QRVN.DBZ-shm is missing"; empty when every one is there.
+    std::string MissingSideFile() const;
 
 private:
     DatabaseHold(DatabasePath path, FileDescriptor file, FileId id)

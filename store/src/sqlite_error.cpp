@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "store/store_error.h"
 
@@ -28,6 +29,17 @@ StoreCode CodeFor(sqlite3* db, int rc) {
     }
 }
 
-void Fail(sqlite3* db, int rc) { throw StoreError(CodeFor(db, rc)); }
+std::string CauseFor(sqlite3* db, int rc) {
+    const int system = db != nullptr ? sqlite3_system_errno(db) : 0;
+    if (system != 0 && ((rc & 0xFF) == SQLITE_IOERR || (rc & 0xFF) == SQLITE_CANTOPEN ||
+                        (rc & 0xFF) == SQLITE_READONLY || (rc & 0xFF) == SQLITE_PERM)) {
+        return std::strerror(system);
+    }
+    // The connection's message, when it is of this failure; the code's otherwise.
+    const bool told = db != nullptr && (sqlite3_extended_errcode(db) == rc || sqlite3_errcode(db) == rc);
+    return told ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+void Fail(sqlite3* db, int rc) { throw StoreError(CodeFor(db, rc), CauseFor(db, rc)); }
 
 }  // namespace qrvn::sqlite

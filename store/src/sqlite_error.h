@@ -14,6 +14,8 @@
 //   (a page failing its checksum), other I/O errors, a schema
 //   that is not the store's) .................................. "Database needs repair"
 
+#include <string>
+
 #include "store/store_error.h"
 
 struct sqlite3;
@@ -23,7 +25,12 @@ namespace qrvn::sqlite {
 // The failure for result code rc (extended or primary) on connection db (may be null).
 StoreCode CodeFor(sqlite3* db, int rc);
 
-// Throws StoreError(CodeFor(db, rc)).
+// What SQLite knows of the failure, for StoreError::Cause: the system's text for the
+// error it met on a file ("Permission denied"), or else its own message ("database is
+// locked").
+std::string CauseFor(sqlite3* db, int rc);
+
+// Throws StoreError(CodeFor(db, rc), CauseFor(db, rc)).
 [[noreturn]] void Fail(sqlite3* db, int rc);
 
 }  // namespace qrvn::sqlite

@@ -46,9 +46,9 @@ sqlite3* OpenConnection(const std::string& path, int flags) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const StoreCode failure = sqlite::CodeFor(db, rc);
+        StoreError failure(sqlite::CodeFor(db, rc), sqlite::CauseFor(db, rc));
         sqlite3_close_v2(db);
-        throw StoreError(failure);
+        throw failure;
     }
     sqlite3_extended_result_codes(db, 1);
     return db;
@@ -81,6 +81,20 @@ void Configure(sqlite3* db) {
     CheckStoreFile(db);
 }
 
+// Opens the database held at path and sets the connection up. A failure while a side
+// file is missing (one the folder does not let this user make again) is told as that.
+sqlite3* OpenHeld(const DatabasePath& path, const DatabaseHold& hold) {
+    try {
+        ConnectionGuard connection(OpenConnection(path.Full(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW));
+        Configure(connection.Get());
+        return connection.Release();
+    } catch (const StoreError& failure) {
+        std::string missing = hold.MissingSideFile();
+        if (missing.empty()) throw;
+        throw StoreError(failure.Code(), std::move(missing));
+    }
+}
+
 bool InWalMode(sqlite3* db) {
     sqlite::Statement journalMode(db, "PRAGMA journal_mode");
     sqlite::StatementRun run(journalMode);
@@ -103,8 +117,7 @@ std::shared_ptr<SqliteFile> SqliteFile::Open(const DatabasePath& path) {
     // (database_path.h resolved the folder's): while the hold is taken, the name can only
     // change by someone who may write the folder renaming files, which the check after
     // the first read tells.
-    ConnectionGuard connection(OpenConnection(path.Full(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW));
-    Configure(connection.Get());
+    ConnectionGuard connection(OpenHeld(path, hold));
     if (!hold.StillNamed()) throw StoreError(StoreCode::BadFileNameOrNumber);
     std::shared_ptr<SqliteFile> file(new SqliteFile(connection.Get(), std::move(hold)));
     connection.Release();
