@@ -248,6 +248,33 @@ TEST_P(ReaderWhoMayNotWrite, SeesAnEditorsEditsAndNeverHoldsTheEditorUp) {
     EXPECT_TRUE(reader.Wait());
 }
 
+TEST_P(ReaderWhoMayNotWrite, IsToldWhichSideFileIsMissingWhenItCannotMakeItAgain) {
+    // The message is SQLite's failure's (which differs with the way writing was taken
+    // away); the cause names the file.
+    for (const char* suffix : kSideSuffixes) {
+        SCOPED_TRACE(suffix);
+        RestoreModes(Folder());
+        MakeZipDatabase(File(), {"1|NY|A|1"});
+        ASSERT_TRUE(fs::remove(Side(suffix)));
+        const std::string file = File().string();
+        const std::string described = WithoutWriting([&] {
+            try {
+                OpenTable(file, ZipTableName, kReader, ZipTableDescriptor());
+            } catch (const StoreError& failure) {
+                return failure.Described();
+            }
+            return std::string("opened");
+        });
+        const std::string cause = std::string(": the side file ") + DatabaseFileName + suffix + " is missing";
+        EXPECT_TRUE(described.ends_with(cause)) << described;
+        EXPECT_TRUE(described.starts_with(StoreMessage::BadFileNameOrNumber) ||
+                    described.starts_with(StoreMessage::BadFileMode))
+            << described;
+        RestoreModes(Folder());
+        DeleteDatabase(file);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderWhoMayNotWrite,
                          ::testing::Values(NoWriteCase{"NoPermission", false, BecomeUnableToWrite},
                                            NoWriteCase{"ReadOnlyMount", true, MountReadOnly}),
