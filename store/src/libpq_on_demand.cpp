@@ -26,17 +26,21 @@ namespace {
 
 constexpr const char* kLibraryName = "libpq.so.5";
 
-// Why the loader failed, for the message: "libpq.so.5: cannot open shared object file:
-// No such file or directory".
-std::string LoaderCause() {
-    const char* said = ::dlerror();
-    return said != nullptr ? said : std::string(kLibraryName) + " cannot be loaded";
-}
+// The library once loaded, or why the loader failed: "libpq.so.5: cannot open shared
+// object file: No such file or directory", kept for every later call.
+struct Loaded {
+    void* library;
+    std::string failure;
+};
 
 void* Library() {
-    static void* const library = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber, LoaderCause());
-    return library;
+    static const Loaded loaded = [] {
+        void* library = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+        const char* said = library == nullptr ? ::dlerror() : nullptr;
+        return Loaded{library, said != nullptr ? said : std::string(kLibraryName) + " cannot be loaded"};
+    }();
+    if (loaded.library == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber, loaded.failure);
+    return loaded.library;
 }
 
 // Calls libpq's function named name, of the type of Function (its declaration in
@@ -44,7 +48,7 @@ void* Library() {
 template <auto Function, typename... Arguments>
 decltype(auto) Forward(const char* name, Arguments... arguments) {
     static const auto real = reinterpret_cast<decltype(Function)>(::dlsym(Library(), name));
-    if (real == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber, LoaderCause());
+    if (real == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber, std::string(kLibraryName) + " lacks " + name);
     return real(arguments...);
 }
 

@@ -1,9 +1,11 @@
 // The cause after the message: each way a program can fail to reach or read the table
 // on the server, through QRVS's standard error (the message first and unchanged, the
 // cause after it, on one line, never a password); the window's refused edits, whose
-// causes come on standard error once the window has closed.
+// causes come on standard error once the window has closed; libpq that cannot be loaded.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <string>
 #include <vector>
@@ -84,6 +86,29 @@ TEST_P(ServerCauses, QrvsSaysTheMessageThenTheCauseOnOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(EachCause, ServerCauses, ::testing::ValuesIn(Cases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+class ServerLibrary : public ServerTest {};
+
+TEST_F(ServerLibrary, QrvsSaysWhyLibpqCannotBeLoaded) {
+    QRVN_SKIP_UNLESS_ROOT("hides libpq behind an empty file in a mount namespace");
+    // The file the loader finds for libpq, as the programs ask for it.
+    void* library = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    link_map* loaded = nullptr;
+    ASSERT_EQ(::dlinfo(library, RTLD_DI_LINKMAP, &loaded), 0) << ::dlerror();
+    const std::string path = loaded->l_name;
+    ::dlclose(library);
+    ScratchDir folder;
+    const fs::path qrvs = CopyProgram("QRVS", folder.Path());
+    const ProcessResult hidden = RunProcess(
+        "/usr/bin/unshare",
+        {"-m", "sh", "-c", "mount --bind /dev/null \"$0\" && exec \"$1\" --zip 49085", path, qrvs.string()},
+        folder.Path());
+    EXPECT_EQ(hidden.exitCode, 1) << hidden.err;
+    EXPECT_NE(hidden.err.find(std::string(": ") + StoreMessage::BadFileNameOrNumber + ": " + path + ": "),
+              std::string::npos)
+        << hidden.err;
+}
 
 class ServerWindowCauses : public ServerTest {};
 
