@@ -60,10 +60,9 @@ std::string CauseOf(int error, const std::string& what) {
 }  // namespace
 
 void FailToOpen(int error, const std::string& what) {
-    const std::string cause = CauseOf(error, what);
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG) throw StoreError(StoreCode::DiskFull, cause);
-    if (error == ENOMEM) throw StoreError(StoreCode::InsufficientBuffers, cause);
-    throw StoreError(StoreCode::BadFileNameOrNumber, cause);
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) throw StoreError(StoreCode::DiskFull);
+    if (error == ENOMEM) throw StoreError(StoreCode::InsufficientBuffers);
+    throw StoreError(StoreCode::BadFileNameOrNumber, CauseOf(error, what));
 }
 
 void FailToChange(int error, const std::string& what) {

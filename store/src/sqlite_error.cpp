@@ -30,14 +30,18 @@ StoreCode CodeFor(sqlite3* db, int rc) {
 }
 
 std::string CauseFor(sqlite3* db, int rc) {
-    const int system = db != nullptr ? sqlite3_system_errno(db) : 0;
-    if (system != 0 && ((rc & 0xFF) == SQLITE_IOERR || (rc & 0xFF) == SQLITE_CANTOPEN ||
-                        (rc & 0xFF) == SQLITE_READONLY || (rc & 0xFF) == SQLITE_PERM)) {
-        return std::strerror(system);
+    switch (rc & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM: {
+        const int system = db != nullptr ? sqlite3_system_errno(db) : 0;
+        if (system != 0) return std::strerror(system);
+        // The connection's message, when it is of this failure; the code's otherwise.
+        const bool told = db != nullptr && (sqlite3_extended_errcode(db) == rc || sqlite3_errcode(db) == rc);
+        return told ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     }
-    // The connection's message, when it is of this failure; the code's otherwise.
-    const bool told = db != nullptr && (sqlite3_extended_errcode(db) == rc || sqlite3_errcode(db) == rc);
-    return told ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    default: return {};
+    }
 }
 
 void Fail(sqlite3* db, int rc) { throw StoreError(CodeFor(db, rc), CauseFor(db, rc)); }

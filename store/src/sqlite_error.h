@@ -25,9 +25,10 @@ namespace qrvn::sqlite {
 // The failure for result code rc (extended or primary) on connection db (may be null).
 StoreCode CodeFor(sqlite3* db, int rc);
 
-// What SQLite knows of the failure, for StoreError::Cause: the system's text for the
-// error it met on a file ("Permission denied"), or else its own message ("database is
-// locked").
+// What SQLite knows of a failure to open or write a file (SQLITE_CANTOPEN, READONLY,
+// PERM), for StoreError::Cause: the system's text for the error it met ("Permission
+// denied"), or else its own message ("attempt to write a readonly database"); empty for
+// every other failure, whose message says what there is to say.
 std::string CauseFor(sqlite3* db, int rc);
 
 // Throws StoreError(CodeFor(db, rc), CauseFor(db, rc)).

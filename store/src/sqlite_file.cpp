@@ -89,8 +89,9 @@ sqlite3* OpenHeld(const DatabasePath& path, const DatabaseHold& hold) {
         Configure(connection.Get());
         return connection.Release();
     } catch (const StoreError& failure) {
+        // Only a file that cannot be opened or written can be the side file's doing.
         std::string missing = hold.MissingSideFile();
-        if (missing.empty()) throw;
+        if (missing.empty() || !(failure.Is(StoreCode::BadFileNameOrNumber) || failure.Is(StoreCode::BadFileMode))) throw;
         throw StoreError(failure.Code(), std::move(missing));
     }
 }
