@@ -2,7 +2,10 @@
 // open file is closed when the window ends; a terminal that cannot show the window, or
 // a failure that no command handles, ends the program (once the terminal is restored)
 // with status 1 and its message on standard error after the program's name (and, for a
-// failure of the database, its place).
+// failure of the database, its place). The causes of the store's refusals of edits come
+// on standard error too once the terminal is restored, before that message (see
+// app/refusal.h for why there):
+//   qrvn: host=db port=5432 dbname=zips: Bad file mode: permission denied for table QorvInfo
 // --help and --version answer without opening the window (cmdline/command_line.h).
 
 #include <exception>
@@ -11,6 +14,7 @@
 
 #include "app/bindings.h"
 #include "app/program_state.h"
+#include "app/refusal.h"
 #include "cmdline/command_line.h"
 #include "cmdline/program_messages.h"
 #include "forms/run_window.h"
@@ -34,6 +38,13 @@ const qrvn::cmdline::ProgramText Program{
     "\n"
     "Exit status: 0 the window was ended, 1 a failure (said on standard error).\n"};
 
+// Writes the causes of the refusals of this run on standard error.
+void ReportRefusals() {
+    for (const std::string& described : qrvn::app::RefusalCauses()) {
+        qrvn::cmdline::ReportFailure(ProgramName, qrvn::DatabaseLocation(qrvn::app::DatabasePath()), described);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,8 +54,11 @@ int main(int argc, char** argv) {
     qrvn::forms::Form window(qrvn::FrmMain(), qrvn::app::BindingTable(), qrvn::forms::TerminalDialogs());
     qrvn::app::BeginRun(window);
     try {
-        return qrvn::forms::RunWindow(window, [] { qrvn::CloseAll(); });
+        const int status = qrvn::forms::RunWindow(window, [] { qrvn::CloseAll(); });
+        ReportRefusals();
+        return status;
     } catch (const std::exception& failure) {
+        ReportRefusals();
         return qrvn::cmdline::ReportEndingFailure(ProgramName, failure, qrvn::app::DatabasePath);
     }
 }

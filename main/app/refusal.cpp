@@ -1,6 +1,7 @@
 #include "app/refusal.h"
 
 #include <array>
+#include <utility>
 
 #include "app/program_state.h"
 #include "app/record_buffer.h"
@@ -30,7 +31,21 @@ private:
     ZipCodeRecord buffer_;
 };
 
+std::vector<std::string>& KeptCauses() {
+    static std::vector<std::string> causes;
+    return causes;
+}
+
+void KeepCause(const StoreError& failure) {
+    std::vector<std::string>& causes = KeptCauses();
+    if (failure.Cause().empty() || causes.size() >= kMaxRefusalCauses) return;
+    std::string described = failure.Described();
+    if (causes.empty() || causes.back() != described) causes.push_back(std::move(described));
+}
+
 }  // namespace
+
+const std::vector<std::string>& RefusalCauses() { return KeptCauses(); }
 
 void Refuse(const std::string& message) { Window().MessageBox(message, forms::ButtonsOk, ""); }
 
@@ -42,6 +57,7 @@ bool WriteOrRefuse(const std::function<void()>& write) {
     } catch (const StoreError& failure) {
         if (!failure.Is(StoreCode::BadFileMode)) throw;
         before.PutBack();
+        KeepCause(failure);
         Refuse(failure.what());
         return false;
     }

@@ -27,13 +27,13 @@ constexpr const char* kLeftoverSuffixes[] = {"-wal", "-shm", "-journal"};
 class Folder {
 public:
     explicit Folder(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (!fd_.IsOpen()) FailToOpen(errno);
+        if (!fd_.IsOpen()) FailToOpen(errno, "opening the folder " + folder);
     }
     int Fd() const { return fd_.Get(); }
 
     // Removes name from the folder; nothing when it is not there.
     void Remove(const std::string& name) const {
-        if (::unlinkat(fd_.Get(), name.c_str(), 0) != 0 && errno != ENOENT) FailToChange(errno);
+        if (::unlinkat(fd_.Get(), name.c_str(), 0) != 0 && errno != ENOENT) FailToChange(errno, "removing " + name);
     }
     void Sync() const {
         if (::fsync(fd_.Get()) != 0) FailToOpen(errno);
@@ -177,7 +177,7 @@ void MakeDatabase(const DatabasePath& path) {
     for (const char* suffix : kSideFileSuffixes) {
         const FileDescriptor side(::openat(folder.Fd(), (path.name + suffix).c_str(),
                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!side.IsOpen()) FailToOpen(errno);
+        if (!side.IsOpen()) FailToOpen(errno, "making " + path.name + suffix);
         rights.ApplyTo(side.Get());
     }
     if (PlaceNewFile(path.Full(), rights, EmptyStoreImage()) == Placing::Refused) FailToOpen(EACCES);
@@ -195,14 +195,14 @@ DatabaseHold DatabaseHold::Take(const DatabasePath& path) {
         }
         FileDescriptor file(::open(path.Full().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!file.IsOpen()) {
-            if (errno != ENOENT) FailToOpen(errno);
+            if (errno != ENOENT) FailToOpen(errno, "opening " + path.name);
             lock = FileDescriptor();  // making takes the exclusive lock
             MakeDatabase(path);
             continue;
         }
         struct stat status {};
         if (::fstat(file.Get(), &status) != 0) FailToOpen(errno);
-        if (!S_ISREG(status.st_mode)) throw StoreError(StoreCode::BadFileNameOrNumber);
+        if (!S_ISREG(status.st_mode)) throw StoreError(StoreCode::BadFileNameOrNumber, path.name + " is not a file");
         const FileId id = IdOf(file.Get());
         if (Names(path.Full(), id)) return DatabaseHold(path, std::move(lock), std::move(file), id);
     }

@@ -51,6 +51,7 @@
 // each lock failure with its cause: the programs holding the lock (lock_holders.h).
 
 #include <functional>
+#include <string>
 
 #include "database_path.h"
 #include "file_system.h"

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "store/store_error.h"
@@ -48,15 +50,24 @@ bool LockWithin(int fd, int operation) {
     return true;
 }
 
-void FailToOpen(int error) {
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG) throw StoreError(StoreCode::DiskFull);
-    if (error == ENOMEM) throw StoreError(StoreCode::InsufficientBuffers);
-    throw StoreError(StoreCode::BadFileNameOrNumber);
+namespace {
+
+std::string CauseOf(int error, const std::string& what) {
+    const std::string said = std::strerror(error);
+    return what.empty() ? said : what + ": " + said;
 }
 
-void FailToChange(int error) {
-    if (error == EACCES || error == EPERM || error == EROFS) throw StoreError(StoreCode::BadFileMode);
-    FailToOpen(error);
+}  // namespace
+
+void FailToOpen(int error, const std::string& what) {
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) throw StoreError(StoreCode::DiskFull);
+    if (error == ENOMEM) throw StoreError(StoreCode::InsufficientBuffers);
+    throw StoreError(StoreCode::BadFileNameOrNumber, CauseOf(error, what));
+}
+
+void FailToChange(int error, const std::string& what) {
+    if (error == EACCES || error == EPERM || error == EROFS) throw StoreError(StoreCode::BadFileMode, CauseOf(error, what));
+    FailToOpen(error, what);
 }
 
 }  // namespace qrvn

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace qrvn {
@@ -54,9 +55,12 @@ bool LockNow(int fd, int operation);
 //   ENOSPC, EDQUOT, EFBIG .............. "Disk full"
 //   ENOMEM ............................. "Insufficient ISAM buffers"
 //   anything else ...................... "Bad file name or number"
-[[noreturn]] void FailToOpen(int error);
+// The cause (StoreError::Cause) of "Bad file name or number" and "Bad file mode" is the
+// system's text for error, after what was being done when there is a word for it:
+// "making QRVN.DBZ-shm: Permission denied".
+[[noreturn]] void FailToOpen(int error, const std::string& what = "");
 // The same for a system error met while changing a folder (removing a file), where a
 // refusal (EACCES, EPERM, EROFS) gives "Bad file mode".
-[[noreturn]] void FailToChange(int error);
+[[noreturn]] void FailToChange(int error, const std::string& what = "");
 
 }  // namespace qrvn

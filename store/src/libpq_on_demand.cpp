@@ -6,7 +6,8 @@
 // more than the lookup itself.
 //
 // Failure: when libpq cannot be loaded, or lacks a function, the call throws "Bad file
-// name or number", as for a server that cannot be reached (store.h). The functions that
+// name or number", as for a server that cannot be reached (store.h), with the loader's
+// reason as its cause. The functions that
 // only free what libpq gave are never called before it was loaded.
 //
 // Choices made where the interface leaves them open: libpq is loaded once and kept for
@@ -16,6 +17,8 @@
 #include <dlfcn.h>
 #include <libpq-fe.h>
 
+#include <string>
+
 #include "store/store_error.h"
 
 namespace qrvn::pg {
@@ -23,10 +26,21 @@ namespace {
 
 constexpr const char* kLibraryName = "libpq.so.5";
 
+// The library once loaded, or why the loader failed: "libpq.so.5: cannot open shared
+// object file: No such file or directory", kept for every later call.
+struct Loaded {
+    void* library;
+    std::string failure;
+};
+
 void* Library() {
-    static void* const library = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber);
-    return library;
+    static const Loaded loaded = [] {
+        void* library = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+        const char* said = library == nullptr ? ::dlerror() : nullptr;
+        return Loaded{library, said != nullptr ? said : std::string(kLibraryName) + " cannot be loaded"};
+    }();
+    if (loaded.library == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber, loaded.failure);
+    return loaded.library;
 }
 
 // Calls libpq's function named name, of the type of Function (its declaration in
@@ -34,7 +48,7 @@ void* Library() {
 template <auto Function, typename... Arguments>
 decltype(auto) Forward(const char* name, Arguments... arguments) {
     static const auto real = reinterpret_cast<decltype(Function)>(::dlsym(Library(), name));
-    if (real == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber);
+    if (real == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber, std::string(kLibraryName) + " lacks " + name);
     return real(arguments...);
 }
 
@@ -53,6 +67,7 @@ void PQconninfoFree(PQconninfoOption* options) { QRVN_FORWARD(PQconninfoFree, op
 PGconn* PQconnectdbParams(const char* const* keywords, const char* const* values, int expand_dbname) {
     return QRVN_FORWARD(PQconnectdbParams, keywords, values, expand_dbname);
 }
+char* PQerrorMessage(const PGconn* conn) { return QRVN_FORWARD(PQerrorMessage, conn); }
 ConnStatusType PQstatus(const PGconn* conn) { return QRVN_FORWARD(PQstatus, conn); }
 PGTransactionStatusType PQtransactionStatus(const PGconn* conn) { return QRVN_FORWARD(PQtransactionStatus, conn); }
 PQnoticeProcessor PQsetNoticeProcessor(PGconn* conn, PQnoticeProcessor proc, void* arg) {

@@ -36,8 +36,10 @@ std::map<std::string, Registered>& Registry() {
 void CheckSetting(const std::string& setting) {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(setting.c_str(), &error);
+    const std::string cause = error != nullptr ? SettingParseCause(error) : "";
     PQfreemem(error);
-    if (options == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber);
+    if (options == nullptr && error == nullptr) throw StoreError(StoreCode::InsufficientBuffers);
+    if (options == nullptr) throw StoreError(StoreCode::BadFileNameOrNumber, "the setting cannot be read: " + cause);
     bool password = false;
     for (const PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
         if (std::string_view(option->keyword) == "password" && option->val != nullptr && *option->val != '\0') {
@@ -45,7 +47,9 @@ void CheckSetting(const std::string& setting) {
         }
     }
     PQconninfoFree(options);
-    if (password) throw StoreError(StoreCode::BadFileNameOrNumber);
+    if (password) {
+        throw StoreError(StoreCode::BadFileNameOrNumber, "a password in the setting is refused: use ~/.pgpass");
+    }
 }
 
 // A text libpq made, freed when it goes.
@@ -66,8 +70,9 @@ std::shared_ptr<Connection> Connection::Connect(const std::string& setting) {
     PGconn* raw = PQconnectdbParams(keywords, values, 1);
     if (raw == nullptr) throw StoreError(StoreCode::InsufficientBuffers);
     if (PQstatus(raw) != CONNECTION_OK) {
+        const std::string cause = OneLine(PQerrorMessage(raw));
         PQfinish(raw);
-        throw StoreError(StoreCode::BadFileNameOrNumber);
+        throw StoreError(StoreCode::BadFileNameOrNumber, cause);
     }
     // The server's notices (a cascading drop, an identifier cut) are no one's business: a
     // program's screen is its own.
@@ -183,10 +188,14 @@ Result Connection::Check(PGresult* raw, const Columns& columns) {
     }
     const char* state = raw != nullptr ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
     lastFailure_ = state != nullptr ? state : "";
-    const StoreCode code =
-        PQstatus(connection_) == CONNECTION_BAD ? StoreCode::BadFileNameOrNumber : CodeOfState(lastFailure_);
+    const bool lost = PQstatus(connection_) == CONNECTION_BAD;
+    const StoreCode code = lost ? StoreCode::BadFileNameOrNumber : CodeOfState(lastFailure_);
+    std::string cause = CauseOfState(lastFailure_);
+    // The server's own words for the failure, or libpq's for a connection lost.
+    const char* said = raw != nullptr && !lost ? PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    if (cause.empty()) cause = OneLine(said != nullptr ? said : PQerrorMessage(connection_));
     GiveUp();
-    throw StoreError(code, CauseOfState(lastFailure_));
+    throw StoreError(code, cause);
 }
 
 void Connection::GiveUp() {

@@ -63,9 +63,13 @@
 // A connection belongs to the process that made it: a child process (fork) never uses
 // or ends one it inherited, it makes its own.
 //
-// Failures: the server's errors give the store's messages as pg_error.h lists them
-// (with a cause where it tells more: a lock not granted in 30 seconds); a connection
-// that cannot be made or is lost gives "Bad file name or number"; a result that does not
+// Failures: the server's errors give the store's messages as pg_error.h lists them,
+// with the server's own message as the cause (or the store's where it tells more: a lock
+// not granted in 30 seconds); a connection that cannot be made or is lost gives "Bad
+// file name or number" with libpq's message as the cause, a setting libpq cannot read
+// the same with libpq's reason (no piece of the setting but its keywords), a setting
+// that holds a password the same with "a password in the setting is refused: use
+// ~/.pgpass"; a result that does not
 // hold what its statement asks for, "Database needs repair" (pg_result.h). After a
 // failure inside a transaction the transaction is rolled back, so the next operation
 // starts clean.

@@ -1,5 +1,8 @@
 #include "pg_error.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace qrvn::pg {
 
 namespace {
@@ -44,6 +47,55 @@ StoreCode CodeOfState(std::string_view sqlState) {
 std::string CauseOfState(std::string_view sqlState) {
     if (sqlState == "55P03") return "another session held a lock on the table for 30 seconds";
     return {};
+}
+
+std::string OneLine(std::string_view text) {
+    std::string line;
+    bool blank = false;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+            blank = true;
+            continue;
+        }
+        if (blank && !line.empty()) line += ' ';
+        blank = false;
+        line += c;
+    }
+    return line;
+}
+
+namespace {
+
+// Whether a quoted piece of a setting may be shown: a single character or a keyword.
+bool ShowablePiece(std::string_view piece) {
+    if (piece.size() == 1) return true;
+    return !piece.empty() && std::all_of(piece.begin(), piece.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    });
+}
+
+}  // namespace
+
+std::string SettingParseCause(std::string_view message) {
+    const std::string line = OneLine(message);
+    std::string shown;
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t open = line.find('"', at);
+        const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+        if (close == std::string::npos) {
+            // An unpaired quote: what follows it may be anything of the setting.
+            shown += line.substr(at, open == std::string::npos ? open : open - at);
+            if (open != std::string::npos) shown += "\"...";
+            break;
+        }
+        const std::string_view piece = std::string_view(line).substr(open + 1, close - open - 1);
+        shown += line.substr(at, open - at);
+        shown += '"';
+        shown += ShowablePiece(piece) ? std::string(piece) : "...";
+        shown += '"';
+        at = close + 1;
+    }
+    return shown;
 }
 
 }  // namespace qrvn::pg

@@ -15,6 +15,10 @@
 //   42704), data or an index damaged (XX001, XX002) .................. "Database needs repair"
 //   a value the server refuses (class 22) ............................ "Type mismatch"
 //   anything else .................................................... "Bad file name or number"
+//
+// Causes (StoreError::Cause) are one line each: what libpq or the server says, its lines
+// folded into one (OneLine); a program's message printer escapes what else a terminal
+// must not receive.
 
 #include <string>
 #include <string_view>
@@ -29,5 +33,13 @@ StoreCode CodeOfState(std::string_view sqlState);
 // What the state tells of the failure's cause, for messages (StoreError::Cause); empty
 // where the message says all.
 std::string CauseOfState(std::string_view sqlState);
+// text, a message of libpq or the server, on one line: every run of blanks that holds a
+// line break or tab becomes one blank, and blanks at either end go.
+std::string OneLine(std::string_view text);
+// libpq's message for a setting it cannot read, on one line, with every quoted piece of
+// the setting left out ("...") unless it is a single character or a word of letters,
+// digits and underscores (a keyword): a value, a host or a whole URI (which may hold a
+// password) never reaches a message.
+std::string SettingParseCause(std::string_view message);
 
 }  // namespace qrvn::pg

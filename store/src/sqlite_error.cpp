@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "lock_holders.h"
@@ -31,9 +32,24 @@ StoreCode CodeFor(sqlite3* db, int rc) {
     }
 }
 
+std::string CauseFor(sqlite3* db, int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM: {
+        const int system = db != nullptr ? sqlite3_system_errno(db) : 0;
+        if (system != 0) return std::strerror(system);
+        // The connection's message, when it is of this failure; the code's otherwise.
+        const bool told = db != nullptr && (sqlite3_extended_errcode(db) == rc || sqlite3_errcode(db) == rc);
+        return told ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    }
+    default: return {};
+    }
+}
+
 StoreError ErrorFor(sqlite3* db, int rc) {
     const StoreCode code = CodeFor(db, rc);
-    if (code != StoreCode::InUse) return StoreError(code);
+    if (code != StoreCode::InUse) return StoreError(code, CauseFor(db, rc));
     // The locks that hold a write or the shared index's recovery up lie in the shared
     // index: the writers' lock, the checkpointer's and the recovering program's, its
     // bytes 120 to 122 (SQLite's "WAL-mode File Format").

@@ -21,6 +21,8 @@
 // by another program" into "Bad file mode" (sqlite_file.h). The failure of a lock
 // carries the programs holding it as its cause (lock_holders.h).
 
+#include <string>
+
 #include "store/store_error.h"
 
 struct sqlite3;
@@ -30,7 +32,14 @@ namespace qrvn::sqlite {
 // The failure for result code rc (extended or primary) on connection db (may be null).
 StoreCode CodeFor(sqlite3* db, int rc);
 
-// The failure for result code rc on connection db: CodeFor's code, with its cause.
+// What SQLite knows of a failure to open or write a file (SQLITE_CANTOPEN, READONLY,
+// PERM), for StoreError::Cause: the system's text for the error it met ("Permission
+// denied"), or else its own message ("attempt to write a readonly database"); empty for
+// every other failure, whose message says what there is to say.
+std::string CauseFor(sqlite3* db, int rc);
+
+// The failure for result code rc on connection db: CodeFor's code, with its cause
+// (CauseFor's, or the programs holding a lock that kept it).
 StoreError ErrorFor(sqlite3* db, int rc);
 
 // Throws ErrorFor(db, rc).

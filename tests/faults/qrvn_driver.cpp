@@ -73,6 +73,8 @@ bool QrvnDriver::StatusEmpty() {
     return true;
 }
 
+void QrvnDriver::Close() { session_->SendKeys({"M-F4"}); }
+
 void QrvnDriver::Kill() {
     SignalProcessIn(dir_ / "qrvn.pid", SIGKILL);
     session_->WaitForExit();

@@ -49,6 +49,8 @@ public:
     // True when the status line is empty: no "Adding", "Updating", "Deleting", "EOF"
     // or "BOF" anywhere on the screen.
     bool StatusEmpty();
+    // Closes the window (Alt+F4), which ends the program.
+    void Close();
     // Ends the program with SIGKILL and waits until it is gone.
     void Kill();
     // Waits for the program to end by itself; its exit status, or nothing on timeout.

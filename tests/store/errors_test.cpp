@@ -53,8 +53,14 @@ TEST_F(Errors, OpeningRefusesHandlesInUseAndBadNames) {
               StoreMessage::BadFileNameOrNumber);
     if (!OnServer()) {  // the server store uses no file name
         const fs::path missingFolder = File().parent_path() / "no such folder" / DatabaseFileName;
-        EXPECT_EQ(FailureOf([&] { OpenTable(missingFolder.string(), ZipTableName, 2, ZipTableDescriptor()); }),
-                  StoreMessage::BadFileNameOrNumber);
+        try {
+            OpenTable(missingFolder.string(), ZipTableName, 2, ZipTableDescriptor());
+            ADD_FAILURE() << "opened in a missing folder";
+        } catch (const StoreError& failure) {
+            // The message, and what failed as the cause.
+            EXPECT_EQ(failure.Described(), std::string(StoreMessage::BadFileNameOrNumber) + ": the folder " +
+                                               missingFolder.parent_path().string() + " is not there");
+        }
         EXPECT_FALSE(fs::exists(missingFolder.parent_path()));
     }
     CloseTable(kHandle);

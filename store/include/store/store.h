@@ -87,6 +87,16 @@
 // make"); for a lock, the programs holding it, by name, process id and user, as far as
 // the system shows them ("the table is locked by qrvn (process 4242, user clerk)"); for
 // side files removed, which are missing and what makes them again.
+// Other causes, on one line: for a file, the system's reason after what was being done
+// ("opening QRVN.DBZ: Permission denied"), a missing folder ("the folder /x is not
+// there"), or SQLite's message ("attempt to write a readonly database"); on a server, libpq's
+// message for a connection not made or lost (a wrong port, an unknown database or
+// role, a login refused), the server's for a statement it refused ("permission denied
+// for table QorvInfo"), "permission denied for the table "QorvInfo": the role may not
+// read it", "a password in the setting is refused: use ~/.pgpass", libpq's reason for
+// a setting it cannot read (with no piece of the setting but its keywords), the
+// loader's for libpq that cannot be loaded. A password or a whole setting is never in
+// a cause.
 //
 // Names of tables, columns and indexes are matched without regard to letter case.
 // Values are stored without trailing blanks and read back padded to their column width.
