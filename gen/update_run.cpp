@@ -7,6 +7,7 @@
 #include "gen/last_import.h"
 #include "gen/table_rows.h"
 #include "quick/row_writer.h"
+#include "store/store.h"
 #include "store/zip_table.h"
 
 namespace qrvn {
@@ -83,6 +84,11 @@ std::string ConflictLine(const Conflict& conflict) {
 }  // namespace
 
 void RunUpdate() {
+    // The shipped rows are the administrator's, as a rebuild is: a user who may edit the
+    // table but not replace it (a member of the installation's group) changes nothing.
+    if (!MayReplaceDatabase(DatabasePath())) {
+        throw StoreError(StoreCode::BadFileMode, "only a user who may rebuild the database updates it");
+    }
     const Records shipped = ImportRecords();
     OpenZipAndLastImport(DatabasePath());
     GiveLastImportItsIndex();

@@ -1,8 +1,11 @@
 #include "database.h"
 
+#include <unistd.h>
+
 #include <exception>
 #include <optional>
 
+#include "database_path.h"
 #include "database_setting.h"
 #include "pg_aside.h"
 #include "pg_table.h"
@@ -43,6 +46,16 @@ bool DatabaseExists(const std::string& fileName) {
     }
     if (server) return ServerDatabaseExists(*server);
     return SqliteDatabaseExists(fileName);
+}
+
+bool MayReplaceDatabase(const std::string& fileName) {
+    try {
+        if (ServerSetting()) return true;
+        const std::optional<DatabasePath> path = FindDatabasePath(fileName);
+        return path && ::access(path->folder.c_str(), W_OK | X_OK) == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void DeleteDatabase(const std::string& fileName) {

@@ -344,6 +344,18 @@ TEST_F(DebianPackageTest, AnOutsidersEditIsRefusedAndTheWindowGoesOn) {
 // An outsider may read every file of the database but its lock file: the locks the
 // outsider takes meanwhile on the database and its folder hold the member's window up
 // in nothing, and the generator's refusal names the window, not the outsider.
+// The shipped rows are the administrator's: a member, who edits the table, may not bring
+// new ones in (nor rebuild it); nothing changes.
+TEST_F(DebianPackageTest, AMembersUpdateIsRefusedAndChangesNothing) {
+    const std::string before = FileText(Database);
+    const ProcessResult updated = Member().Run({"qrvngen", "--update"});
+    EXPECT_EQ(updated.exitCode, 1);
+    EXPECT_NE(updated.err.find(": Bad file mode: only a user who may rebuild the database updates it"), std::string::npos)
+        << updated.err;
+    EXPECT_EQ(updated.out, "");
+    EXPECT_TRUE(FileText(Database) == before) << "the database changed";
+}
+
 TEST_F(DebianPackageTest, TheGeneratorRefusesWhileAWindowIsOpenAndTheWindowsEditsSurvive) {
     EXPECT_NE(Outsider().Shell("flock -n /var/lib/quorvane/QRVN.DBZ-lock true").exitCode, 0);
     std::vector<std::string> outsidersLocks;

@@ -23,7 +23,10 @@
 // the table lacks ("none" where there is none). Exit status 0 when the update is
 // committed, conflicts or not; 1 on a failure (said on standard error, nothing changed).
 //
-// Failures: RunError from the import files, and "File not found" for a database that is
+// Failures: "Bad file mode" for a user who may not rebuild the database
+// (MayReplaceDatabase, store.h: in a store file, one who may not make files in its
+// folder, as a member of the installation's group), before anything is read; RunError
+// from the import files, and "File not found" for a database that is
 // not there (nothing is made: build it first); StoreError: the database missing its ZIP
 // index ("Index not found"), another program holding the database's write lock for 30
 // seconds ("Bad file mode"), and every failure of the store.

@@ -230,6 +230,13 @@ using TableHandle = int;
 // no program offers to build over a database it merely cannot reach.
 bool DatabaseExists(const std::string& fileName);
 
+// Whether this program may replace the database named fileName as a whole, as a
+// rebuild does (OpenTableAside, PutAsideInPlace): in a store file, whether it may make
+// and remove files in the file's folder; on a server, true (the server's rights decide
+// each statement). Never throws; anything that keeps the answer from being yes gives
+// false.
+bool MayReplaceDatabase(const std::string& fileName);
+
 // Declares that this program reads databases and never writes them (a search): a file
 // of an earlier format is then not brought forward when it opens (Formats above) but
 // gives "Database needs repair" with its cause, as to a user who may not write it. Call
