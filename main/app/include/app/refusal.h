@@ -4,7 +4,7 @@
 // The cause of a store's refusal (StoreError::Cause: the server's "permission denied for
 // table QorvInfo", the file's "attempt to write a readonly database") is kept, not shown:
 // the box's text, its buttons, the status line and every other part of the window stay
-// exactly as specified, and the window has no place of its own left for a line of text.
+// exactly as they are, and the window has no place of its own left for a line of text.
 // The program writes the causes kept on standard error once the window has closed and
 // the terminal is restored (RefusalCauses), where the console programs write theirs and
 // where the person who mends the database reads them (2>file), as the window already
