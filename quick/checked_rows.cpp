@@ -143,7 +143,10 @@ void CheckedRows::AppendText(std::string_view text) {
         }
         return;
     default:
-        if (std::none_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; })) {
+        // A field that begins with the byte-order mark's bytes is quoted too: as the first
+        // bytes of a list, a reader would take them for the mark and drop them.
+        if (!text.starts_with("\xEF\xBB\xBF") &&
+            std::none_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; })) {
             out_ += text;
             return;
         }

@@ -120,6 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
              "zip\tnote\tzip_status\tzip_city\tzip_state\tzip_area_code\n49085\ta\\tb\\\\c\\r\\nd\tok\tSAINT JOSEPH\tMI\t269\n",
              0},
         Case{"NoHeader", "zip\n49085\n", {"--no-header"}, "49085," + SaintJosephOk + "\r\n", 0},
+        // Unquoted at the start of the output, the field would read back as a mark.
+        Case{"AFieldBeginningWithTheByteOrderMarksBytesStaysQuoted",
+             "\"\xEF\xBB\xBFnote\",zip\nx,49085\n",
+             {},
+             "\"\xEF\xBB\xBFnote\",zip," + AnswerHeader + "\r\nx,49085," + SaintJosephOk + "\r\n",
+             0},
         // Quotes as spreadsheets write them by mistake are read, not refused.
         Case{"StrayQuotes", "zip,name\n49085,ab\"c\n\"49085\"x,\"open\n", {},
              "zip,name," + AnswerHeader + "\r\n49085,\"ab\"\"c\"," + SaintJosephOk + "\r\n49085x,\"open\n\",bad_zip,,,\r\n", 1}),
