@@ -74,6 +74,7 @@ PQnoticeProcessor PQsetNoticeProcessor(PGconn* conn, PQnoticeProcessor proc, voi
     return QRVN_FORWARD(PQsetNoticeProcessor, conn, proc, arg);
 }
 void PQfinish(PGconn* conn) { QRVN_FORWARD(PQfinish, conn); }
+int PQsocket(const PGconn* conn) { return QRVN_FORWARD(PQsocket, conn); }
 void PQfreemem(void* ptr) { QRVN_FORWARD(PQfreemem, ptr); }
 char* PQescapeLiteral(PGconn* conn, const char* str, size_t len) { return QRVN_FORWARD(PQescapeLiteral, conn, str, len); }
 char* PQescapeIdentifier(PGconn* conn, const char* str, size_t len) {

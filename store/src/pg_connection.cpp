@@ -1,5 +1,6 @@
 #include "pg_connection.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -27,9 +28,12 @@ struct Registered {
     std::shared_ptr<Connection> spare;
 };
 
+// The connections of this program, by setting. Never destroyed: a program that ends with
+// tables open gives their connections back as the store's table of handles goes, which
+// may be after every other static object.
 std::map<std::string, Registered>& Registry() {
-    static std::map<std::string, Registered> registry;
-    return registry;
+    static auto* registry = new std::map<std::string, Registered>;
+    return *registry;
 }
 
 // Refuses a setting that libpq cannot read, or that holds a password.
@@ -106,8 +110,17 @@ Connection::Connection(PGconn* connection, std::uint32_t schemaOid, std::string 
     : connection_(connection), schemaOid_(schemaOid), schema_(std::move(schema)), ownerProcess_(::getpid()) {}
 
 Connection::~Connection() {
-    // A child process that inherited the connection must not end the parent's session.
-    if (ownerProcess_ == ::getpid()) PQfinish(connection_);
+    // A child process that inherited the connection must not end the parent's session:
+    // its own copy of the socket is pointed at /dev/null first, so that what PQfinish
+    // sends to end the session goes nowhere and only this process's copy is closed.
+    if (ownerProcess_ != ::getpid()) {
+        const int socket = PQsocket(connection_);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere < 0) return;
+        if (socket >= 0) ::dup2(nowhere, socket);
+        ::close(nowhere);
+    }
+    PQfinish(connection_);
 }
 
 std::shared_ptr<Connection> Connection::For(const std::string& setting) {
