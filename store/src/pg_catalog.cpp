@@ -232,10 +232,19 @@ void ReplaceTableIndex(Connection& connection, const TableShape& table, const st
 
 bool HasStoreTables(Connection& connection) { return !StoreTables(connection).names.empty(); }
 
-void RefuseWhileOpenElsewhere(Connection& connection) {
-    if (const auto open = connection.OpenElsewhere(StoreTables(connection).oids)) {
+namespace {
+
+// RefuseWhileOpenElsewhere for the tables whose oids are given.
+void RefuseWhileTablesOpenElsewhere(Connection& connection, const std::string& tableOids) {
+    if (const auto open = connection.OpenElsewhere(tableOids)) {
         throw StoreError(StoreCode::InUse, "a program of " + *open + " has the table open");
     }
+}
+
+}  // namespace
+
+void RefuseWhileOpenElsewhere(Connection& connection) {
+    RefuseWhileTablesOpenElsewhere(connection, StoreTables(connection).oids);
 }
 
 void DropStoreTables(Connection& connection) {
@@ -251,7 +260,7 @@ void DropStoreTables(Connection& connection) {
             // until the drop: sessions of roles with a right on them, the only ones that
             // can hold such a lock.
             connection.Execute(("LOCK TABLE " + list + " IN ACCESS EXCLUSIVE MODE").c_str());
-            RefuseWhileOpenElsewhere(connection);
+            RefuseWhileTablesOpenElsewhere(connection, tables.oids);
             connection.Execute(("DROP TABLE " + list).c_str());
         });
     } catch (const StoreError& error) {
