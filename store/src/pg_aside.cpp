@@ -28,48 +28,19 @@ std::map<std::string, std::map<std::string, TableDescriptor>>& Builds() {
     return builds;
 }
 
-// A store index of a table as the catalog holds it: the name after the table's prefix,
-// whether it is unique and its columns, quoted and listed.
-struct StoreIndex {
-    std::string stored;
-    bool unique;
-    std::string columns;
-};
-
-std::map<std::string, StoreIndex> StoreIndexes(pg::Connection& connection, const TableShape& table) {
-    const pg::Result indexes = connection.Run(
-        "SELECT i.relname, x.indisunique, (SELECT pg_catalog.string_agg(pg_catalog.quote_ident(a.attname), ', ' "
-        "ORDER BY k.place) FROM pg_catalog.unnest(x.indkey::pg_catalog.int2[]) WITH ORDINALITY AS k(attnum, place) "
-        "JOIN pg_catalog.pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum) "
-        "FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
-        "WHERE x.indrelid = $1::pg_catalog.regclass AND NOT x.indisprimary",
-        pg::Params().Text(connection.Qualified(table.name)));
-    const std::string prefix = StoredIndexPrefix(table);
-    std::map<std::string, StoreIndex> found;
-    for (int row = 0; row < indexes.Rows(); ++row) {
-        const std::string_view stored = indexes.Bytes(row, 0);
-        if (!stored.starts_with(prefix)) continue;
-        found[std::string(stored.substr(prefix.size()))] =
-            StoreIndex{std::string(stored), indexes.Bytes(row, 1) == "t", std::string(indexes.Bytes(row, 2))};
-    }
-    return found;
-}
-
-// Every column of the store in a table: the row id, the described columns, their keys.
+// Every column of the store in a table that a client writes: the row id and the
+// described columns (the server computes their keys).
 std::string StoreColumns(pg::Connection& connection, const TableShape& table) {
-    std::string list = connection.Quoted(pg::RowIdColumn);
-    for (const std::string& name : table.columnNames) list += ", " + connection.Quoted(name);
-    for (const std::string& name : table.keyNames) list += ", " + connection.Quoted(name);
-    return list;
+    return connection.Quoted(pg::RowIdColumn) + ", " + pg::QuotedList(connection, table.columnNames);
 }
 
 // Gives table the rows and store indexes of built, and drops built.
 void MoveRows(pg::Connection& connection, const TableShape& table, const TableShape& built) {
     const std::string target = connection.Qualified(table.name);
     std::string sql = "DELETE FROM " + target;
-    const std::map<std::string, StoreIndex> had = StoreIndexes(connection, table);
-    const std::map<std::string, StoreIndex> wanted = StoreIndexes(connection, built);
-    const auto same = [](const StoreIndex& a, const StoreIndex& b) {
+    const std::map<std::string, pg::StoreIndex> had = pg::StoreIndexes(connection, table);
+    const std::map<std::string, pg::StoreIndex> wanted = pg::StoreIndexes(connection, built);
+    const auto same = [](const pg::StoreIndex& a, const pg::StoreIndex& b) {
         return a.unique == b.unique && a.columns == b.columns;
     };
     for (const auto& [name, index] : had) {
@@ -81,8 +52,7 @@ void MoveRows(pg::Connection& connection, const TableShape& table, const TableSh
     for (const auto& [name, index] : wanted) {
         const auto match = had.find(name);
         if (match != had.end() && same(index, match->second)) continue;
-        sql += std::string("; CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " +
-               connection.Quoted(StoredIndexName(table, name)) + " ON " + target + " (" + index.columns + ")";
+        sql += "; " + pg::MakeIndexStatement(connection, table, name, index);
     }
     // Row ids go on from the last one moved (1 for an empty table).
     sql += "; SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence(" + connection.Literal(target) + ", " +
@@ -98,7 +68,7 @@ void RenameIntoPlace(pg::Connection& connection, const std::string& tableName, c
                       connection.Qualified(built.name) + " RENAME TO " + connection.Quoted(tableName);
     TableShape renamed = built;
     renamed.name = tableName;
-    for (const auto& [name, index] : StoreIndexes(connection, built)) {
+    for (const auto& [name, index] : pg::StoreIndexes(connection, built)) {
         sql += "; ALTER INDEX " + connection.Qualified(index.stored) + " RENAME TO " +
                connection.Quoted(StoredIndexName(renamed, name));
     }

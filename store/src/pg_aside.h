@@ -11,7 +11,7 @@
 //     indexes (the "T:N" ones) made the build's (an index with the same columns is kept
 //     as it is, so that readers, who see the old rows until the commit, never wait),
 //     its row ids counted on from the build's last, and "T.build" dropped;
-//   - when T is missing or the store cannot use it (an earlier encoding of its keys,
+//   - when T is missing or the store cannot use it (an earlier format,
 //     another layout), T is dropped and "T.build" takes its name, its indexes theirs.
 // Chosen over renaming the build into T's place, which would leave behind the grants,
 // comments and extra indexes a database administrator gave T; the price is that the rows

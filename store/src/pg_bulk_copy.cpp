@@ -1,6 +1,5 @@
 #include "pg_bulk_copy.h"
 
-#include "order_key.h"
 #include "pg_catalog.h"
 #include "store/store_error.h"
 
@@ -24,16 +23,6 @@ void AppendInt32(std::size_t value, std::string& bytes) {
     for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((value >> shift) & 0xff));
 }
 
-// Appends a field whose bytes append writes, preceded by their length.
-template <typename Append>
-void AppendField(std::string& bytes, Append append) {
-    const std::size_t lengthAt = bytes.size();
-    bytes.append(4, '\0');
-    append(bytes);
-    const std::size_t length = bytes.size() - lengthAt - 4;
-    for (int i = 0; i < 4; ++i) bytes[lengthAt + i] = static_cast<char>((length >> (24 - 8 * i)) & 0xff);
-}
-
 }  // namespace
 
 BulkCopy::BulkCopy(Connection& connection, const TableShape& table, const TableDescriptor& layout)
@@ -41,8 +30,7 @@ BulkCopy::BulkCopy(Connection& connection, const TableShape& table, const TableD
       table_(table),
       layout_(layout),
       copy_("COPY " + connection.Qualified(table.name) + " (" + connection.Quoted(RowIdColumn) + ", " +
-            QuotedList(connection, table.columnNames) + ", " + QuotedList(connection, table.keyNames) +
-            ") FROM STDIN (FORMAT binary)"),
+            QuotedList(connection, table.columnNames) + ") FROM STDIN (FORMAT binary)"),
       lockAndBegin_(connection.BeginWrite() + "; SET LOCAL synchronous_commit TO off; LOCK TABLE " + connection.Qualified(table.name) +
                     " IN SHARE ROW EXCLUSIVE MODE") {}
 
@@ -85,15 +73,12 @@ void BulkCopy::BeginGroup() {
 }
 
 void BulkCopy::AppendRow(std::int64_t rowid, const std::vector<std::string>& values) {
-    AppendInt16(static_cast<int>(1 + 2 * values.size()), buffer_);
+    AppendInt16(static_cast<int>(1 + values.size()), buffer_);
     AppendInt32(8, buffer_);
     AppendNumber(rowid, buffer_);
     for (const std::string& value : values) {
         AppendInt32(value.size(), buffer_);
         buffer_ += value;
-    }
-    for (const std::string& value : values) {
-        AppendField(buffer_, [&](std::string& bytes) { AppendOrderKey(value, bytes); });
     }
 }
 

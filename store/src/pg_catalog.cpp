@@ -1,11 +1,9 @@
 #include "pg_catalog.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 
-#include "order_key.h"
-#include "pg_earlier_keys.h"
+#include "pg_column_rules.h"
+#include "pg_earlier_format.h"
 #include "pg_found_table.h"
 #include "store/store_error.h"
 #include "text_order.h"
@@ -14,11 +12,17 @@ namespace qrvn::pg {
 
 namespace {
 
-// The type oids of bytea and bigint (pg_found_table.h), and the default of every bytea
-// column the store makes (the empty value) as the server writes it.
+// The type oids of text, bytea and bigint, and the collation oids of the database's
+// default and of "C" (pg_found_table.h).
+constexpr std::string_view kTextType = "25";
 constexpr std::string_view kByteaType = "17";
 constexpr std::string_view kBigintType = "20";
-constexpr std::string_view kEmptyDefault = "'\\x'::bytea";
+constexpr std::string_view kDefaultCollation = "100";
+constexpr std::string_view kCollationC = "950";
+
+// The default of every column of the earlier format (the empty value) as the server
+// shows it.
+constexpr std::string_view kEmptyBytes = "'\\x'::bytea";
 
 // The longest name the server keeps whole (its NAMEDATALEN less one).
 constexpr std::size_t kLongestName = 63;
@@ -33,24 +37,35 @@ Params SchemaParams(const Connection& connection) {
     return params;
 }
 
-// The comment that names the order keys a table's key columns hold: a digest of the keys
-// of every character (each followed by a letter, so that a blank counts), which changes
-// whenever the encoding does (order_key.h), so that a table whose keys an earlier
-// encoding wrote is never read in the wrong order.
-const std::string& KeysComment() {
-    static const std::string comment = [] {
-        std::uint64_t digest = 14695981039346656037u;  // 64-bit FNV-1a
-        for (int code = 0; code < 256; ++code) {
-            const char text[] = {static_cast<char>(code), 'A'};
-            for (const char byte : OrderKey(std::string_view(text, sizeof text)) + '\n') {
-                digest = (digest ^ static_cast<unsigned char>(byte)) * 1099511628211u;
-            }
-        }
-        char written[40];
-        std::snprintf(written, sizeof written, "qrvn order keys %016llx", static_cast<unsigned long long>(digest));
-        return std::string(written);
-    }();
-    return comment;
+// A column of the table as the store makes it, in the table's format: what FindTable
+// compares with what the catalog holds.
+struct MadeColumn {
+    std::string_view type;
+    std::string_view collation;
+    std::string_view generated;
+    std::string defaultValue;
+    std::string checks;
+    std::string check;
+};
+
+// The described column found (whose declared type MatchDescribedColumns has read), as
+// the store makes it: in the earlier format or in this one.
+MadeColumn MadeDescribedColumn(const FoundColumn& found, bool earlier) {
+    if (earlier) return MadeColumn{kByteaType, "0", "", std::string(kEmptyBytes), "0", ""};
+    return MadeColumn{kTextType, kDefaultCollation, "", EmptyText(Form::Shown), "1",
+                      ValueCheck(Form::Shown, found.quotedName, DeclaredWidth(found.declaredType).value_or(0))};
+}
+
+// The key column of the described column found, as the store makes it.
+MadeColumn MadeKeyColumn(const FoundColumn& described, bool earlier) {
+    if (earlier) return MadeColumn{kByteaType, "0", "", std::string(kEmptyBytes), "0", ""};
+    return MadeColumn{kTextType, kCollationC, "s", OrderKeyExpression(Form::Shown, described.quotedName), "0", ""};
+}
+
+bool IsMade(const FoundColumn& found, const MadeColumn& made) {
+    return found.type == made.type && found.collation == made.collation && found.notNull && found.identity.empty() &&
+           found.generated == made.generated && found.defaultValue == made.defaultValue && found.checks == made.checks &&
+           found.check == made.check;
 }
 
 // The store's tables of the schema: their names, and their oids as an array of the
@@ -88,8 +103,8 @@ std::string QuotedList(const Connection& connection, const std::vector<std::stri
     return list;
 }
 
-std::optional<TableShape> FindTable(Connection& connection, const std::string& tableName,
-                                    const TableDescriptor& layout) {
+std::optional<TableShape> FindTable(Connection& connection, const std::string& tableName, const TableDescriptor& layout,
+                                    EarlierFormat earlier) {
     const std::optional<FoundTable> table = LookUpTable(connection, tableName);
     if (!table) return std::nullopt;
     if (!table->readable) {
@@ -107,12 +122,12 @@ std::optional<TableShape> FindTable(Connection& connection, const std::string& t
     for (const FoundColumn& column : table->columns) {
         if (column.name == RowIdColumn) {
             if (column.type != kBigintType || column.identity != "d" || !column.generated.empty() ||
-                !column.defaultValue.empty()) {
+                !column.defaultValue.empty() || column.checks != "0") {
                 throw notMade(column.name);
             }
             hasRowId = true;
-        } else if (column.type == kByteaType) {
-            // A column that is not bytea, or has no declared type, matches no described column.
+        } else if (column.type == kTextType || column.type == kByteaType) {
+            // A column of another type, or without a declared type, matches no described column.
             existing.push_back({column.name, column.declaredType});
             keyColumns.push_back(column.name);
         }
@@ -126,12 +141,20 @@ std::optional<TableShape> FindTable(Connection& connection, const std::string& t
             throw StoreError(StoreCode::NeedsRepair,
                              "the table \"" + table->name + "\" has a column \"" + column.name + "\" the store did not make");
         }
-        if (!column.identity.empty() || !column.generated.empty() || column.defaultValue != kEmptyDefault) {
-            throw notMade(column.name);
-        }
     }
-    if (table->comment != KeysComment()) CarryKeysForward(connection, table->oid, shape, KeysComment());
-    return shape;
+    // The format is the first described column's: every column must be of it.
+    const bool earlierFormat =
+        !shape.columnNames.empty() && table->ColumnNamed(shape.columnNames.front()).type == kByteaType;
+    for (std::size_t i = 0; i < shape.columnNames.size(); ++i) {
+        const FoundColumn& described = table->ColumnNamed(shape.columnNames[i]);
+        if (!IsMade(described, MadeDescribedColumn(described, earlierFormat))) throw notMade(described.name);
+        const FoundColumn& key = table->ColumnNamed(shape.keyNames[i]);
+        if (!IsMade(key, MadeKeyColumn(described, earlierFormat))) throw notMade(key.name);
+    }
+    if (!earlierFormat) return shape;
+    if (earlier == EarlierFormat::Refuse) throw EarlierFormatRefused();
+    CarryTableForward(connection, *table, shape);
+    return FindTable(connection, tableName, layout, EarlierFormat::Refuse);
 }
 
 void CheckTableUnchanged(Connection& connection, const TableShape& table, const TableDescriptor& layout) {
@@ -153,18 +176,46 @@ void CreateTable(Connection& connection, const std::string& tableName, const Tab
     const std::string table = connection.Qualified(tableName);
     std::string create = "CREATE TABLE " + table + " (" + connection.Quoted(RowIdColumn) +
                          " bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
-    std::string comments = "; COMMENT ON TABLE " + table + " IS " + connection.Literal(KeysComment());
+    std::string comments;
     for (const ColumnLayout& column : layout.Columns()) {
         CheckNameLength(KeyColumnName(column.name));
-        create += ", " + connection.Quoted(column.name) + " bytea NOT NULL DEFAULT ''";
-        comments += "; COMMENT ON COLUMN " + table + "." + connection.Quoted(column.name) + " IS " +
-                    connection.Literal(DeclaredType(column));
+        const std::string name = connection.Quoted(column.name);
+        create += ", " + name + " " + DescribedColumnDefinition(name, column.width);
+        comments += "; COMMENT ON COLUMN " + table + "." + name + " IS " + connection.Literal(DeclaredType(column));
     }
     for (const ColumnLayout& column : layout.Columns()) {
-        create += ", " + connection.Quoted(KeyColumnName(column.name)) + " bytea NOT NULL DEFAULT ''";
+        create += ", " + connection.Quoted(KeyColumnName(column.name)) + " " +
+                  KeyColumnDefinition(connection.Quoted(column.name));
     }
     const std::string sql = create + ")" + comments;
     connection.WithShortLockWaits(sql);
+}
+
+std::map<std::string, StoreIndex> StoreIndexes(Connection& connection, const TableShape& table) {
+    const Result indexes = connection.Run(
+        "SELECT i.relname, x.indisunique, (SELECT pg_catalog.string_agg(pg_catalog.quote_ident(a.attname), ', ' "
+        "ORDER BY k.place) FROM pg_catalog.unnest(x.indkey::pg_catalog.int2[]) WITH ORDINALITY AS k(attnum, place) "
+        "JOIN pg_catalog.pg_attribute a ON a.attrelid OPERATOR(pg_catalog.=) x.indrelid "
+        "AND a.attnum OPERATOR(pg_catalog.=) k.attnum) "
+        "FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class i ON i.oid OPERATOR(pg_catalog.=) x.indexrelid "
+        "WHERE x.indrelid OPERATOR(pg_catalog.=) $1::pg_catalog.regclass AND NOT x.indisprimary",
+        Params().Text(connection.Qualified(table.name)));
+    const std::string prefix = StoredIndexPrefix(table);
+    std::map<std::string, StoreIndex> found;
+    for (int row = 0; row < indexes.Rows(); ++row) {
+        const std::string_view stored = indexes.Bytes(row, 0);
+        if (!stored.starts_with(prefix)) continue;
+        found[std::string(stored.substr(prefix.size()))] =
+            StoreIndex{std::string(stored), indexes.Bytes(row, 1) == "t", std::string(indexes.Bytes(row, 2))};
+    }
+    return found;
+}
+
+std::string MakeIndexStatement(const Connection& connection, const TableShape& table, const std::string& indexName,
+                               const StoreIndex& index) {
+    return std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " +
+           connection.Quoted(StoredIndexName(table, indexName)) + " ON " + connection.Qualified(table.name) + " (" +
+           index.columns + ")";
 }
 
 std::optional<IndexShape> FindIndex(Connection& connection, const TableShape& table, const std::string& indexName) {

@@ -5,27 +5,39 @@
 // A table is a table of the connection's schema (pg_connection.h) whose first column is
 // "row:id", a bigint identity and the primary key: the record's row id, which orders
 // records with equal keys in the order they were inserted and serves the null index.
-// Its described columns follow, each a bytea NOT NULL carrying its declared type as its
-// comment: a value is its bytes, every character code from 0 to 255 kept as it is,
-// whatever the database's encoding. Then the key column "C:key" of each, a bytea NOT
-// NULL holding the order key of C's value (order_key.h), written by the store with
-// every insert and update; the server compares bytea byte by byte, shorter first,
-// which is the text order. (No collation of the server gives that order: each folds
-// letter case into equality or ranks characters otherwise, or keeps trailing blanks.)
-// The table's comment names the encoding of its order keys ("qrvn order keys " and a
-// digest of the keys of every character): a table without it, or whose keys an earlier
-// encoding wrote, has its keys written again by its owner's session, or else gives
-// "Database needs repair" (pg_earlier_keys.h).
+// Its described columns follow, each a text NOT NULL DEFAULT '' in the database's own
+// encoding, carrying its declared type as its comment, so that any client reads and
+// writes them as text ("WHERE \"City\" = 'LANSING'"). The programs hold Latin-1 bytes:
+// the connection's client encoding (LATIN1) carries them, so that a UTF8 database keeps
+// the characters they stand for, a LATIN1 database the bytes, and a SQL_ASCII database
+// the bytes as they come. A value is stored without its trailing blanks and read back
+// padded to its column's width (record_values.h): the blanks belong to the programs'
+// fixed-width records, not to the value, and a client searching for 'LANSING' finds it.
+// Each described column has a CHECK constraint that refuses, from every client, what the
+// programs never store: a control character, a character beyond Latin-1 (in a UTF8
+// database), a value wider than the declared width (pg_column_rules.h).
+// Then the key column "C:key" of each, a text in the collation "C" that the server
+// generates from C's value (GENERATED ALWAYS AS ... STORED): the order key of the value
+// (order_key.h), as characters, which the server compares by their codes, the text
+// order. (No collation of the server gives that order: each folds letter case into
+// equality or ranks characters otherwise, or keeps trailing blanks.) A row that any
+// client writes, by INSERT, UPDATE or COPY, gets its keys from the server and is in its
+// place in every index at once; no client can write a key (the server refuses), nor
+// turn its computing off (a generated column is no trigger: neither ALTER TABLE ...
+// DISABLE TRIGGER nor session_replication_role = replica stops it).
+// Chosen over keys that the store writes beside each value (an earlier format,
+// pg_earlier_format.h), which any other client had to write as the store does or
+// misplace its rows; and over a function of the store's that computes the key, which
+// the table's owner could replace in the moment between the store's look at the table
+// and a write of another role's session (pg_column_rules.h).
 // An index of table T named N is the index "T:N" over the key columns of N's columns
 // and then "row:id" (a unique index: the key columns alone).
-//
-// A tool that reads the table sees every column by its own name; a tool that writes
-// must write the key columns as the store does, or the indexes misplace its rows.
 //
 // Names are matched without regard to letter case. The server cuts names longer than 63
 // bytes, so a table, column or stored index name that long is refused with "Bad file
 // name or number" rather than created under another name.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,14 +55,20 @@ inline constexpr const char* RowIdColumn = "row:id";
 std::string QuotedList(const Connection& connection, const std::vector<std::string>& names,
                        std::string_view suffix = "");
 
+// What FindTable does with a table of an earlier format: brings it forward (an open), or
+// refuses it ("Database needs repair" with the cause that CarryTableForward gives).
+enum class EarlierFormat { CarryForward, Refuse };
+
 // The table matching tableName, if there is one, read in one query of the catalog
 // (pg_found_table.h). Checked as the store file checks it (catalog.h): "Type mismatch"
-// or "Database needs repair"; a table the connection's role may not read gives "Bad
-// file name or number". Anything on it that could run code or change what is read, a
-// column the store did not make, or a column made otherwise gives "Database needs
-// repair" with what was found as its cause (StoreError::Cause), before any of it runs.
-std::optional<TableShape> FindTable(Connection& connection, const std::string& tableName,
-                                    const TableDescriptor& layout);
+// or "Database needs repair"; a table the role may not read gives "Bad file name or
+// number". Anything on it that could run code or change what is read, a column the store
+// did not make, or a column made otherwise (its type, collation, default, generation
+// expression or CHECK not the store's, byte for byte) gives "Database needs repair" with
+// what was found as its cause (StoreError::Cause), before any of it runs. A table of an
+// earlier format is brought forward (pg_earlier_format.h) or refused, as earlier says.
+std::optional<TableShape> FindTable(Connection& connection, const std::string& tableName, const TableDescriptor& layout,
+                                    EarlierFormat earlier = EarlierFormat::Refuse);
 // Finds table (as FindTable found it) again, in a transaction that holds a lock on it that
 // keeps its definition from changing (ROW EXCLUSIVE or stronger): anything added to it
 // since gives "Database needs repair" with its cause, before the write that would run it,
@@ -60,6 +78,20 @@ void CheckTableUnchanged(Connection& connection, const TableShape& table, const 
 // role may not create tables in gives "Bad file name or number"; a table created by
 // another program meanwhile gives "Bad file mode".
 void CreateTable(Connection& connection, const std::string& tableName, const TableDescriptor& layout);
+
+// A store index of a table as the catalog holds it: its stored name ("T:N"), whether it
+// is unique, and its columns, quoted as the server quotes them and listed.
+struct StoreIndex {
+    std::string stored;
+    bool unique;
+    std::string columns;
+};
+// The table's store indexes, by their names (N).
+std::map<std::string, StoreIndex> StoreIndexes(Connection& connection, const TableShape& table);
+// The statement that makes index, found on table or on a table with the same columns, as
+// the store index indexName of table.
+std::string MakeIndexStatement(const Connection& connection, const TableShape& table, const std::string& indexName,
+                               const StoreIndex& index);
 
 // The table's index whose name matches indexName, if any.
 std::optional<IndexShape> FindIndex(Connection& connection, const TableShape& table, const std::string& indexName);

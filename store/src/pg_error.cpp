@@ -24,6 +24,7 @@ constexpr StateCode kStates[] = {
     {"53100", StoreCode::DiskFull},            {"42P01", StoreCode::NeedsRepair},
     {"42703", StoreCode::NeedsRepair},         {"42704", StoreCode::NeedsRepair},
     {"XX001", StoreCode::NeedsRepair},         {"XX002", StoreCode::NeedsRepair},
+    {"23514", StoreCode::TypeMismatch},
 };
 
 constexpr StateCode kClasses[] = {

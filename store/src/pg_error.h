@@ -13,7 +13,8 @@
 //   memory or another resource of the server exhausted (class 53) ... "Insufficient ISAM buffers"
 //   a table, column or object of the store missing (42P01, 42703,
 //   42704), data or an index damaged (XX001, XX002) .................. "Database needs repair"
-//   a value the server refuses (class 22) ............................ "Type mismatch"
+//   a value the server refuses (class 22), or the table's CHECK
+//   refuses (23514) .................................................. "Type mismatch"
 //   anything else .................................................... "Bad file name or number"
 //
 // Causes (StoreError::Cause) are one line each: what libpq or the server says, its lines

@@ -1,11 +1,18 @@
 #include "pg_found_table.h"
 
+#include <algorithm>
+
 namespace qrvn::pg {
 
 namespace {
 
 // The first object of a kind on the table (c), by name, or NULL.
 #define QRVN_FIRST(what, from) "(SELECT " what " FROM " from " ORDER BY 1 LIMIT 1)"
+
+// The CHECK constraints over the column (a) alone.
+#define QRVN_CHECKS_OF_COLUMN                                                                     \
+    "pg_catalog.pg_constraint k WHERE k.conrelid OPERATOR(pg_catalog.=) c.oid AND k.contype "  \
+    "OPERATOR(pg_catalog.=) 'c' AND k.conkey OPERATOR(pg_catalog.=) ARRAY[a.attnum]"
 
 // One row per column of each matching table (one row with NULL columns for a table
 // without any), the table's own values repeated on each.
@@ -17,14 +24,20 @@ constexpr const char* kLookUp =
     QRVN_FIRST("r.rulename", "pg_catalog.pg_rewrite r WHERE r.ev_class OPERATOR(pg_catalog.=) c.oid") ", "
     QRVN_FIRST("p.polname", "pg_catalog.pg_policy p WHERE p.polrelid OPERATOR(pg_catalog.=) c.oid") ", "
     QRVN_FIRST("k.conname", "pg_catalog.pg_constraint k WHERE k.conrelid OPERATOR(pg_catalog.=) c.oid "
-                            "AND k.contype OPERATOR(pg_catalog.<>) 'p'") ", "
+                            "AND NOT (k.contype OPERATOR(pg_catalog.=) 'p' OR k.contype OPERATOR(pg_catalog.=) 'n' "
+                            "OR k.contype OPERATOR(pg_catalog.=) 'c' AND k.conkey IS NOT NULL "
+                            "AND pg_catalog.cardinality(k.conkey) OPERATOR(pg_catalog.=) 1 "
+                            "AND k.conkey[1] OPERATOR(pg_catalog.>) 0)") ", "
     QRVN_FIRST("i.relname", "pg_catalog.pg_index x JOIN pg_catalog.pg_class i ON i.oid OPERATOR(pg_catalog.=) "
                             "x.indexrelid WHERE x.indrelid OPERATOR(pg_catalog.=) c.oid "
                             "AND (x.indexprs IS NOT NULL OR x.indpred IS NOT NULL)") ", "
     QRVN_FIRST("h.relname", "pg_catalog.pg_inherits n JOIN pg_catalog.pg_class h ON h.oid OPERATOR(pg_catalog.=) "
                             "n.inhrelid WHERE n.inhparent OPERATOR(pg_catalog.=) c.oid") ", "
     "a.attname, a.atttypid, pg_catalog.col_description(c.oid, a.attnum), a.attidentity, a.attgenerated, "
-    "pg_catalog.pg_get_expr(d.adbin, d.adrelid), c.oid "
+    "pg_catalog.pg_get_expr(d.adbin, d.adrelid), c.oid, pg_catalog.quote_ident(a.attname), a.attcollation, "
+    "a.attnotnull, "
+    "(SELECT pg_catalog.count(*) FROM " QRVN_CHECKS_OF_COLUMN "), "
+    "(SELECT pg_catalog.min(pg_catalog.pg_get_constraintdef(k.oid)) FROM " QRVN_CHECKS_OF_COLUMN ") "
     "FROM pg_catalog.pg_class c "
     "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid OPERATOR(pg_catalog.=) c.oid "
     "AND a.attnum OPERATOR(pg_catalog.>) 0 AND NOT a.attisdropped "
@@ -37,10 +50,12 @@ constexpr const char* kLookUp =
     "ORDER BY c.oid, a.attnum";
 
 #undef QRVN_FIRST
+#undef QRVN_CHECKS_OF_COLUMN
 
 enum Field {
     kName, kReadable, kComment, kKind, kRowSecurity, kTrigger, kRule, kPolicy, kConstraint, kIndex, kInheriting,
-    kColumn, kType, kDeclaredType, kIdentity, kGenerated, kDefault, kOid, kFields
+    kColumn, kType, kDeclaredType, kIdentity, kGenerated, kDefault, kOid, kQuotedColumn, kCollation, kNotNull,
+    kChecks, kCheck, kFields
 };
 
 // What kind of thing each of the fields kTrigger to kInheriting names.
@@ -65,6 +80,11 @@ std::string ForeignOf(const Result& found, int row) {
 
 }  // namespace
 
+const FoundColumn& FoundTable::ColumnNamed(const std::string& columnName) const {
+    return *std::find_if(columns.begin(), columns.end(),
+                         [&](const FoundColumn& column) { return column.name == columnName; });
+}
+
 std::optional<FoundTable> LookUpTable(Connection& connection, const std::string& tableName) {
     const Result found = connection.RunPrepared("qrvn_look_up_table", kLookUp,
                                                 Params().Text(std::to_string(connection.SchemaOid())).Text(tableName),
@@ -74,9 +94,10 @@ std::optional<FoundTable> LookUpTable(Connection& connection, const std::string&
                      std::string(found.Bytes(0, kComment)), ForeignOf(found, 0), {}};
     for (int row = 0; row < found.Rows() && found.Bytes(row, kName) == table.name; ++row) {
         if (found.IsNull(row, kColumn)) continue;
-        table.columns.push_back({std::string(found.Bytes(row, kColumn)), std::string(found.Bytes(row, kType)),
-                                 std::string(found.Bytes(row, kDeclaredType)), std::string(found.Bytes(row, kIdentity)),
-                                 std::string(found.Bytes(row, kGenerated)), std::string(found.Bytes(row, kDefault))});
+        const auto field = [&](int at) { return std::string(found.Bytes(row, at)); };
+        table.columns.push_back({field(kColumn), field(kQuotedColumn), field(kType), field(kDeclaredType), field(kIdentity),
+                                 field(kGenerated), field(kDefault), field(kCollation), found.Bytes(row, kNotNull) == "t",
+                                 field(kChecks), field(kCheck)});
     }
     return table;
 }

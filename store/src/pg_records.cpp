@@ -1,6 +1,5 @@
 #include "pg_records.h"
 
-#include "order_key.h"
 #include "pg_catalog.h"
 
 namespace qrvn::pg {
@@ -14,25 +13,16 @@ std::string ParameterList(std::size_t from, std::size_t count) {
     return list;
 }
 
-// values, then their order keys, as parameters from $1; keys holds the keys meanwhile.
-Params ValueParams(const std::vector<std::string>& values, std::vector<std::string>& keys) {
+// values, as parameters from $1.
+Params ValueParams(const std::vector<std::string>& values) {
     Params params;
-    keys.clear();
-    for (const std::string& value : values) {
-        params.Bytes(value);
-        keys.push_back(OrderKey(value));
-    }
-    for (const std::string& key : keys) params.Bytes(key);
+    for (const std::string& value : values) params.Bytes(value);
     return params;
 }
 
 // The condition that the row id is value (a parameter), by the system's operator.
 std::string RowIdIs(const Connection& connection, const std::string& value) {
     return connection.Quoted(RowIdColumn) + " OPERATOR(pg_catalog.=) " + value;
-}
-
-std::string WrittenColumns(const Connection& connection, const TableShape& table) {
-    return QuotedList(connection, table.columnNames) + ", " + QuotedList(connection, table.keyNames);
 }
 
 }  // namespace
@@ -44,7 +34,7 @@ std::string SelectRows(const Connection& connection, const TableShape& table) {
 
 Columns RowColumns(const TableShape& table) {
     Columns columns{Column::Bigint};
-    columns.resize(1 + table.columnNames.size(), Column::Bytea);
+    columns.resize(1 + table.columnNames.size(), Column::Characters);
     return columns;
 }
 
@@ -57,14 +47,14 @@ void ReadRow(const Result& result, int at, Row& row) {
 Records::Records(Connection& connection, const TableShape& table)
     : read_(connection, SelectRows(connection, table) + " WHERE " + RowIdIs(connection, "$1"), RowColumns(table)),
       insert_(connection,
-              "INSERT INTO " + connection.Qualified(table.name) + " (" + WrittenColumns(connection, table) +
-                  ") VALUES (" + ParameterList(1, 2 * table.columnNames.size()) + ") RETURNING " +
+              "INSERT INTO " + connection.Qualified(table.name) + " (" + QuotedList(connection, table.columnNames) +
+                  ") VALUES (" + ParameterList(1, table.columnNames.size()) + ") RETURNING " +
                   connection.Quoted(RowIdColumn),
               {Column::Bigint}),
       update_(connection,
-              "UPDATE ONLY " + connection.Qualified(table.name) + " SET (" + WrittenColumns(connection, table) +
-                  ") = ROW(" + ParameterList(1, 2 * table.columnNames.size()) + ") WHERE " +
-                  RowIdIs(connection, "$" + std::to_string(2 * table.columnNames.size() + 1)),
+              "UPDATE ONLY " + connection.Qualified(table.name) + " SET (" + QuotedList(connection, table.columnNames) +
+                  ") = ROW(" + ParameterList(1, table.columnNames.size()) + ") WHERE " +
+                  RowIdIs(connection, "$" + std::to_string(table.columnNames.size() + 1)),
               {}),
       delete_(connection, "DELETE FROM ONLY " + connection.Qualified(table.name) + " WHERE " + RowIdIs(connection, "$1"), {}),
       count_(connection, "SELECT pg_catalog.count(*) FROM ONLY " + connection.Qualified(table.name), {Column::Bigint}) {}
@@ -77,14 +67,10 @@ bool Records::Read(std::int64_t rowid, Row& row) {
     return true;
 }
 
-std::int64_t Records::Insert(const std::vector<std::string>& values) {
-    std::vector<std::string> keys;
-    return insert_.Run(ValueParams(values, keys)).Number(0, 0);
-}
+std::int64_t Records::Insert(const std::vector<std::string>& values) { return insert_.Run(ValueParams(values)).Number(0, 0); }
 
 bool Records::Update(std::int64_t rowid, const std::vector<std::string>& values) {
-    std::vector<std::string> keys;
-    return update_.Run(ValueParams(values, keys).Number(rowid)).Changed() > 0;
+    return update_.Run(ValueParams(values).Number(rowid)).Changed() > 0;
 }
 
 bool Records::Delete(std::int64_t rowid) { return delete_.Run(Params().Number(rowid)).Changed() > 0; }

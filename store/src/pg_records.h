@@ -1,6 +1,6 @@
 #pragma once
 // The records of one table on the server, read and written by row id (their values as
-// record_values.h keeps them, their key columns written beside them: pg_catalog.h).
+// record_values.h keeps them; the server computes their key columns: pg_catalog.h).
 // Every statement names the table alone (ONLY): the rows of a table made to inherit
 // from it never come into what is read, counted or changed.
 

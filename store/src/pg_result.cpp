@@ -39,8 +39,8 @@ Params& Params::Text(std::string_view text) {
 
 namespace {
 
-// The type oids of the server's built-in types bytea and bigint, fixed in every release.
-constexpr Oid kByteaType = 17;
+// The type oids of the server's built-in types text and bigint, fixed in every release.
+constexpr Oid kTextType = 25;
 constexpr Oid kBigintType = 20;
 
 [[noreturn]] void Refused(const std::string& held) {
@@ -65,7 +65,7 @@ void Result::Expect(const Columns& columns) const {
         const Column asked = columns[static_cast<std::size_t>(i)];
         const Oid type = PQftype(result_.get(), i);
         const bool fits = PQfformat(result_.get(), i) == form &&
-                          (asked == Column::Text || type == (asked == Column::Bytea ? kByteaType : kBigintType));
+                          (asked == Column::Text || type == (asked == Column::Characters ? kTextType : kBigintType));
         if (!fits) Refused("a column of type " + std::to_string(type) + " where another was asked for");
     }
 }

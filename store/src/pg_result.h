@@ -16,8 +16,9 @@ namespace qrvn::pg {
 // The bound parameters of one statement, $1 onward in the order they are added.
 class Params {
 public:
-    // Raw bytes, sent in binary form (for bytea parameters). Kept by reference: bytes
-    // must outlive the statement's run.
+    // Raw bytes, sent in binary form: for a text parameter, its characters in the
+    // connection's encoding (pg_connection.h). Kept by reference: bytes must outlive the
+    // statement's run.
     Params& Bytes(std::string_view bytes);
     // A 64-bit integer, sent in binary form (for bigint parameters).
     Params& Number(std::int64_t value);
@@ -39,9 +40,10 @@ private:
 };
 
 // How the store reads a column of a result: in text form (whatever its type), or in
-// binary form as a bytea or a bigint. A statement's results come in binary form when
-// any of its columns is read so, in text form otherwise.
-enum class Column { Text, Bytea, Bigint };
+// binary form as a text (its characters in the connection's encoding, as they came) or a
+// bigint. A statement's results come in binary form when any of its columns is read so,
+// in text form otherwise.
+enum class Column { Text, Characters, Bigint };
 using Columns = std::vector<Column>;
 
 // Whether a statement's result columns come back as text or in binary form (libpq's
@@ -71,7 +73,7 @@ public:
     int Rows() const { return PQntuples(result_.get()); }
     int ColumnCount() const { return PQnfields(result_.get()); }
     bool IsNull(int row, int column) const { return PQgetisnull(result_.get(), row, column) != 0; }
-    // A column's value as it came: raw bytes for a binary bytea, the text for a text
+    // A column's value as it came: the characters of a binary text, the text for a text
     // result. A row or column the result does not hold gives "Database needs repair".
     std::string_view Bytes(int row, int column) const {
         if (row < 0 || row >= Rows() || column < 0 || column >= ColumnCount()) Missing(row, column);

@@ -104,7 +104,7 @@ private:
 // The table's shape on the server, the table created first when it is missing.
 TableShape ShapeOfTable(pg::Connection& connection, const std::string& tableName, const TableDescriptor& layout) {
     connection.BeforeRead();
-    if (auto shape = pg::FindTable(connection, tableName, layout)) return *shape;
+    if (auto shape = pg::FindTable(connection, tableName, layout, pg::EarlierFormat::CarryForward)) return *shape;
     try {
         pg::CreateTable(connection, tableName, layout);
     } catch (const StoreError& error) {
@@ -112,7 +112,7 @@ TableShape ShapeOfTable(pg::Connection& connection, const std::string& tableName
         if (!error.Is(StoreCode::BadFileMode)) throw;
     }
     connection.BeforeRead();
-    if (auto shape = pg::FindTable(connection, tableName, layout)) return *shape;
+    if (auto shape = pg::FindTable(connection, tableName, layout, pg::EarlierFormat::CarryForward)) return *shape;
     throw StoreError(StoreCode::BadFileMode);
 }
 

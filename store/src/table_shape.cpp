@@ -57,6 +57,12 @@ std::string DeclaredType(const ColumnLayout& column) {
 
 bool IsDeclaredType(std::string_view declared) { return ParseDeclaredType(declared).has_value(); }
 
+std::optional<std::size_t> DeclaredWidth(std::string_view declared) {
+    const std::optional<ColumnType> type = ParseDeclaredType(declared);
+    if (!type) return std::nullopt;
+    return type->width;
+}
+
 std::string StoredIndexPrefix(const TableShape& table) { return table.name + kIndexNameSeparator; }
 
 std::string StoredIndexName(const TableShape& table, std::string_view indexName) {

@@ -44,6 +44,8 @@ std::string KeyColumnName(std::string_view columnName);
 std::string DeclaredType(const ColumnLayout& column);
 // Whether declared is a type that DeclaredType gives.
 bool IsDeclaredType(std::string_view declared);
+// The width a type that DeclaredType gives declares; nothing for any other declaration.
+std::optional<std::size_t> DeclaredWidth(std::string_view declared);
 // The stored name of table's index indexName ("T:N"), and the prefix every stored name
 // of table's indexes begins with ("T:").
 std::string StoredIndexName(const TableShape& table, std::string_view indexName);

@@ -113,8 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { MoveFirst(ServerTest::kHandle); }, StoreMessage::NeedsRepair},
         DamageCase{"ReopenedWithoutItsRowIds", "ALTER TABLE {t} DROP COLUMN \"row:id\"",
                    Reopen, StoreMessage::NeedsRepair},
-        // (A table whose order keys an earlier encoding wrote: server_earlier_keys_test.cpp.)
-        DamageCase{"ReopenedWithATextColumn", "ALTER TABLE {t} ALTER COLUMN \"City\" TYPE text USING ''",
+        // (A table of an earlier format: server_earlier_format_test.cpp.)
+        DamageCase{"ReopenedWithANumberColumn",
+                   "ALTER TABLE {t} DROP COLUMN \"City:key\", DROP CONSTRAINT \"QorvInfo_City_check\", "
+                   "ALTER COLUMN \"City\" DROP DEFAULT, ALTER COLUMN \"City\" TYPE bigint USING 0",
                    Reopen, StoreMessage::TypeMismatch}),
     CaseName());
 

@@ -58,13 +58,13 @@ constexpr const char* kPlantedFunctions =
     "$$BEGIN INSERT INTO {s}.ran VALUES ('planted'); RETURN true; END$$; "
     "CREATE FUNCTION {s}.planted_row() RETURNS trigger LANGUAGE plpgsql AS "
     "$$BEGIN PERFORM {s}.planted(); RETURN NEW; END$$; "
-    "CREATE FUNCTION {s}.planted_bytea() RETURNS bytea LANGUAGE plpgsql AS "
+    "CREATE FUNCTION {s}.planted_text() RETURNS text LANGUAGE plpgsql AS "
     "$$BEGIN PERFORM {s}.planted(); RETURN ''; END$$; "
     "CREATE FUNCTION {s}.planted_id() RETURNS bigint LANGUAGE plpgsql AS "
     "$$BEGIN PERFORM {s}.planted(); RETURN 100 + (SELECT count(*) FROM {s}.ran); END$$; "
-    "CREATE FUNCTION {s}.planted_key(bytea) RETURNS bytea LANGUAGE plpgsql IMMUTABLE AS "
+    "CREATE FUNCTION {s}.planted_key(text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS "
     "$$BEGIN PERFORM {s}.planted(); RETURN $1; END$$; "
-    "CREATE FUNCTION {s}.planted_compare(bytea, bytea) RETURNS boolean LANGUAGE plpgsql AS "
+    "CREATE FUNCTION {s}.planted_compare(text, text) RETURNS boolean LANGUAGE plpgsql AS "
     "$$BEGIN PERFORM {s}.planted(); RETURN true; END$$; "
     "CREATE FUNCTION {s}.planted_equal(bigint, bigint) RETURNS boolean LANGUAGE plpgsql AS "
     "$$BEGIN PERFORM {s}.planted(); RETURN true; END$$; "
@@ -72,7 +72,7 @@ constexpr const char* kPlantedFunctions =
     "$$BEGIN PERFORM {s}.planted(); RETURN true; END$$; "
     "CREATE FUNCTION {s}.planted_name(name, name) RETURNS boolean LANGUAGE plpgsql AS "
     "$$BEGIN PERFORM {s}.planted(); RETURN true; END$$; "
-    "CREATE FUNCTION {s}.upper(text) RETURNS text LANGUAGE plpgsql AS "
+    "CREATE FUNCTION {s}.upper(text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS "
     "$$BEGIN PERFORM {s}.planted(); RETURN $1; END$$; ";
 
 struct PlantedCase {
@@ -100,7 +100,7 @@ protected:
         CloseAll();
         EXPECT_EQ(Admin("SELECT count(*) FROM {s}.ran"), "0") << "the owner's code ran in the store's session";
         EXPECT_EQ(
-            Admin("SELECT string_agg(convert_from(\"ZipCode\", 'LATIN1'), ',' ORDER BY \"ZipCode\") FROM ONLY {t}"),
+            Admin("SELECT string_agg(\"ZipCode\", ',' ORDER BY \"ZipCode\") FROM ONLY {t}"),
             "1,2,3");
     }
 };
@@ -150,38 +150,76 @@ INSTANTIATE_TEST_SUITE_P(
                     "Database needs repair: the table \"QorvInfo\" has an expression or partial index \"watch\""},
         PlantedCase{"ChildTable", "CREATE TABLE {s}.extra () INHERITS ({t}); INSERT INTO {s}.extra VALUES (9, '9')",
                     "Database needs repair: the table \"QorvInfo\" has a child table \"extra\""},
-        PlantedCase{"DefaultCallingAFunction", "ALTER TABLE {t} ALTER COLUMN \"City\" SET DEFAULT {s}.planted_bytea()",
+        PlantedCase{"DefaultCallingAFunction", "ALTER TABLE {t} ALTER COLUMN \"City\" SET DEFAULT {s}.planted_text()",
                     "Database needs repair: the column \"City\" of the table \"QorvInfo\" is not as the store made "
                     "it"},
-        PlantedCase{"ChangedDefault", "ALTER TABLE {t} ALTER COLUMN \"State:key\" SET DEFAULT 'NY'",
-                    "Database needs repair: the column \"State:key\" of the table \"QorvInfo\" is not as the store "
+        PlantedCase{"ChangedDefault", "ALTER TABLE {t} ALTER COLUMN \"State\" SET DEFAULT 'NY'",
+                    "Database needs repair: the column \"State\" of the table \"QorvInfo\" is not as the store made "
+                    "it"},
+        // The owner's upper() in place of the server's in a key column's generation
+        // expression (PostgreSQL 15 changes one only by making the column again).
+        PlantedCase{"ChangedGenerationExpression",
+                    "ALTER TABLE {t} DROP COLUMN \"City:key\", ADD COLUMN \"City:key\" text COLLATE \"C\" NOT NULL "
+                    "GENERATED ALWAYS AS ({s}.upper(\"City\")) STORED",
+                    "Database needs repair: the column \"City:key\" of the table \"QorvInfo\" is not as the store "
                     "made it"},
+        PlantedCase{"ExtraCheck", "ALTER TABLE {t} ADD CONSTRAINT watch CHECK ({s}.upper(\"City\") <> '') NOT VALID",
+                    "Database needs repair: the column \"City\" of the table \"QorvInfo\" is not as the store made "
+                    "it"},
+        PlantedCase{"ReplacedCheck",
+                    "ALTER TABLE {t} DROP CONSTRAINT \"QorvInfo_City_check\", "
+                    "ADD CONSTRAINT \"QorvInfo_City_check\" CHECK ({s}.upper(\"City\") <> '') NOT VALID",
+                    "Database needs repair: the column \"City\" of the table \"QorvInfo\" is not as the store made "
+                    "it"},
+        PlantedCase{"CheckOverTwoColumns",
+                    "ALTER TABLE {t} ADD CONSTRAINT watch CHECK ({s}.upper(\"City\") <> \"State\") NOT VALID",
+                    "Database needs repair: the table \"QorvInfo\" has a constraint \"watch\""},
         PlantedCase{"FunctionInPlaceOfTheRowIds",
                     "ALTER TABLE {t} ALTER COLUMN \"row:id\" DROP IDENTITY; "
                     "ALTER TABLE {t} ALTER COLUMN \"row:id\" SET DEFAULT {s}.planted_id()",
                     "Database needs repair: the column \"row:id\" of the table \"QorvInfo\" is not as the store made "
                     "it"},
         PlantedCase{"GeneratedColumn",
-                    "ALTER TABLE {t} ADD COLUMN shadow bytea GENERATED ALWAYS AS ({s}.planted_key(\"City\")) STORED",
+                    "ALTER TABLE {t} ADD COLUMN shadow text GENERATED ALWAYS AS ({s}.planted_key(\"City\")) STORED",
                     "Database needs repair: the table \"QorvInfo\" has a column \"shadow\" the store did not make"},
-        PlantedCase{"ColumnWithADefault", "ALTER TABLE {t} ADD COLUMN note bytea DEFAULT {s}.planted_bytea()",
+        PlantedCase{"ColumnWithADefault", "ALTER TABLE {t} ADD COLUMN note text DEFAULT {s}.planted_text()",
                     "Database needs repair: the table \"QorvInfo\" has a column \"note\" the store did not make"}),
     CaseName());
 
 // The owner's operators and functions, found before the system's by the search path the
-// session was given, are never used: the table is used as it is.
+// session was given, are never used: the table is used as it is. Nor do the owner's
+// functions of the names the table's keys and checks call run in any client's write: the
+// table names the server's own by their oids, and a row written by plain SQL gets the
+// right key (the programs find it in its place).
 TEST_F(Planted, OperatorsAndFunctionsOfTheOwnersFoundBeforeTheSystemsAreNeverUsed) {
     const std::string editor = MakeTableAndEditor();
-    Admin("CREATE OPERATOR {s}.>= (LEFTARG = bytea, RIGHTARG = bytea, FUNCTION = {s}.planted_compare); "
-          "CREATE OPERATOR {s}.> (LEFTARG = bytea, RIGHTARG = bytea, FUNCTION = {s}.planted_compare); "
-          "CREATE OPERATOR {s}.< (LEFTARG = bytea, RIGHTARG = bytea, FUNCTION = {s}.planted_compare); "
+    Admin("CREATE OPERATOR {s}.>= (LEFTARG = text, RIGHTARG = text, FUNCTION = {s}.planted_compare); "
+          "CREATE OPERATOR {s}.> (LEFTARG = text, RIGHTARG = text, FUNCTION = {s}.planted_compare); "
+          "CREATE OPERATOR {s}.< (LEFTARG = text, RIGHTARG = text, FUNCTION = {s}.planted_compare); "
+          "CREATE OPERATOR {s}.~ (LEFTARG = text, RIGHTARG = text, FUNCTION = {s}.planted_compare); "
           "CREATE OPERATOR {s}.= (LEFTARG = bigint, RIGHTARG = bigint, FUNCTION = {s}.planted_equal); "
           "CREATE OPERATOR {s}.= (LEFTARG = oid, RIGHTARG = oid, FUNCTION = {s}.planted_same); "
-          "CREATE OPERATOR {s}.= (LEFTARG = name, RIGHTARG = name, FUNCTION = {s}.planted_name)");
-    UseSetting(Cluster().Setting(editor, "-c search_path=" + Schema().Name() + ",pg_catalog"));
+          "CREATE OPERATOR {s}.= (LEFTARG = name, RIGHTARG = name, FUNCTION = {s}.planted_name); "
+          "CREATE FUNCTION {s}.translate(text, text, text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS "
+          "$$BEGIN PERFORM {s}.planted(); RETURN 'A'; END$$; "
+          "CREATE FUNCTION {s}.replace(text, text, text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS "
+          "$$BEGIN PERFORM {s}.planted(); RETURN 'A'; END$$; "
+          "CREATE FUNCTION {s}.rtrim(text, text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS "
+          "$$BEGIN PERFORM {s}.planted(); RETURN 'A'; END$$; "
+          "CREATE FUNCTION {s}.char_length(text) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS "
+          "$$BEGIN PERFORM {s}.planted(); RETURN 0; END$$");
+    const std::string ownersFirst = "-c search_path=" + Schema().Name() + ",pg_catalog";
+    UseSetting(Cluster().Setting(editor, ownersFirst));
     EXPECT_EQ(DescribedFailureOf(UseTheTable), "no failure");
+    HeldSession(Cluster().Setting(editor, ownersFirst))
+        .Run("INSERT INTO " + Schema().Name() + ".\"" + ZipTableName +
+             "\" (\"ZipCode\", \"State\", \"City\", \"AreaCode\") VALUES ('0', 'ny', 'z', '1')");
+    OpenZipTable();
+    SetIndex(kHandle, "STATE");
+    SeekGreaterOrEqual(kHandle, {"NY", "Z"});
+    EXPECT_EQ(CurrentZip(kHandle), "0");
     CloseAll();
-    EXPECT_EQ(Admin("SELECT count(*) FROM {s}.ran"), "0") << "the owner's code ran in the store's session";
+    EXPECT_EQ(Admin("SELECT count(*) FROM {s}.ran"), "0") << "the owner's code ran in a session of another role";
 }
 
 // Reads check the table at open only; what its owner adds later changes nothing they see

@@ -56,7 +56,7 @@ TEST_P(Rights, DecideWhatTheRoleMayDo) {
     CloseAll();
     // The superuser sees what the role's edits left.
     const std::string expected = std::string(GetParam().edit) == "no failure" ? "1,2,4" : "1,2,3";
-    EXPECT_EQ(Admin("SELECT string_agg(convert_from(\"ZipCode\", 'LATIN1'), ',' ORDER BY \"ZipCode\") FROM {t}"),
+    EXPECT_EQ(Admin("SELECT string_agg(\"ZipCode\", ',' ORDER BY \"ZipCode\") FROM {t}"),
               expected);
 }
 

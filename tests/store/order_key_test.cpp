@@ -119,11 +119,21 @@ TEST(OrderKey, OfCapitalsDigitsAndBlanksIsTheTextItself) {
     EXPECT_EQ(OrderKey("Saint Joseph   "), "SAINT JOSEPH");
 }
 
-// Every edge text as the city of one record of state NY, zip code its place in the list.
+// Every edge text as the city of one record of state NY, zip code its place in the list:
+// on a server, whose table refuses control characters (codes 0-31, 127-159) as the
+// programs do, every edge text without one.
 class EdgeTextTable : public ZipTableTest {
 protected:
     void SetUp() override {
         texts_ = EdgeTexts();
+        if (OnServer()) {
+            std::erase_if(texts_, [](const std::string& text) {
+                return std::any_of(text.begin(), text.end(), [](char c) {
+                    const auto code = static_cast<unsigned char>(c);
+                    return code < 32 || (code >= 127 && code < 160);
+                });
+            });
+        }
         Open({});
         for (std::size_t i = 0; i < texts_.size(); ++i) {
             ZipCodeRecord record = RecordOf(std::to_string(i) + "|NY||1");
