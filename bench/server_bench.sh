@@ -36,15 +36,8 @@ real_rows=$(wc -l <"$text")
 [ ${#sizes[@]} -gt 0 ] || sizes=("$real_rows" 1000000)
 bin=$build/bin
 operations=2000
-psql=$(ls -d /usr/lib/postgresql/*/bin/psql | sort -V | tail -n 1)
 
-work=$(mktemp -d)
-chmod 755 "$work"
-"$bin/qrvn_test_cluster" start "$work/cluster.state" durable >/dev/null
-trap '"$bin/qrvn_test_cluster" stop "$work/cluster.state"; rm -rf "$work"' EXIT
-folder=$(sed -n 's/^folder=//p' "$work/cluster.state")
-port=$(sed -n 's/^port=//p' "$work/cluster.state")
-server="host=$folder port=$port user=qrvn_test dbname=postgres"
+. "$root/bench/private_cluster.sh"
 echo YES >"$work/yes.txt"
 table='"QorvInfo"'
 values='"ZipCode", "State", "City", "AreaCode"'

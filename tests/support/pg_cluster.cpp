@@ -21,15 +21,7 @@ namespace fs = std::filesystem;
 
 namespace qrvn::testing {
 
-namespace {
-
-// The server's programs run as this user when the tests run as root.
-constexpr const char* kServerUser = "postgres";
-constexpr const char* kRunUser = "/usr/sbin/runuser";
-constexpr std::chrono::seconds kServerTimeout{180};
-
-// The folder of initdb and pg_ctl of the newest PostgreSQL installed; empty when none.
-fs::path ServerPrograms() {
+fs::path ServerProgramFolder() {
     fs::path newest;
     int newestVersion = -1;
     std::error_code error;
@@ -44,12 +36,19 @@ fs::path ServerPrograms() {
     return newest;
 }
 
+namespace {
+
+// The server's programs run as this user when the tests run as root.
+constexpr const char* kServerUser = "postgres";
+constexpr const char* kRunUser = "/usr/sbin/runuser";
+constexpr std::chrono::seconds kServerTimeout{180};
+
 bool AsRoot() { return ::geteuid() == 0; }
 
 // Runs one of the server's programs with args, as the server's user; its output when it
 // fails, in the exception.
 void RunServerProgram(const std::string& name, const std::vector<std::string>& args, const fs::path& cwd) {
-    const fs::path program = ServerPrograms() / name;
+    const fs::path program = ServerProgramFolder() / name;
     std::vector<std::string> line;
     if (AsRoot()) line = {"-u", kServerUser, "--", program.string()};
     line.insert(line.end(), args.begin(), args.end());
@@ -122,7 +121,7 @@ std::string HeldSession::Run(const std::string& sql) {
 std::string RunSql(const ClusterAddress& cluster, const std::string& sql) { return HeldSession(cluster.Setting()).Run(sql); }
 
 std::optional<std::string> ClusterUnavailable() {
-    if (ServerPrograms().empty()) {
+    if (ServerProgramFolder().empty()) {
         return std::string("the PostgreSQL server is not installed (scripts/install-deps.sh installs postgresql)");
     }
     if (AsRoot() && (::getpwnam(kServerUser) == nullptr || ::access(kRunUser, X_OK) != 0)) {

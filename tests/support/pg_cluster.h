@@ -60,6 +60,10 @@ private:
     ::pg_conn* connection_;
 };
 
+// The folder of the newest PostgreSQL installed, whose programs (initdb, pg_ctl, psql,
+// pg_dump, pg_restore) make and serve the test clusters; empty when none is.
+std::filesystem::path ServerProgramFolder();
+
 // Why no test cluster can be made on this machine; nothing when one can.
 std::optional<std::string> ClusterUnavailable();
 
