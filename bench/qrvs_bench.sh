@@ -4,9 +4,11 @@
 # (b) grep over the text. Output goes to /dev/null. The three commands, and the floor of
 # a QRVS run (qrvn-start-floor: linked as QRVS is, it only starts and ends), run in
 # alternating rounds under hyperfine; the medians over the rounds and the ratios
-# QRVS / peer and floor / peer are printed (below 1.0 means faster than the peer).
+# QRVS / peer and floor / peer are printed (below 1.0 means faster than the peer). With
+# QRVS_BEFORE set to another build of QRVS (bench/qrvs_peers.sh), it runs in the same
+# rounds and its figures are printed beside QRVS's.
 #
-# Usage: bench/qrvs_bench.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND]
+# Usage: [QRVS_BEFORE=PATH] bench/qrvs_bench.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND]
 # BUILD_DIR holds bin/QRVS, bin/QRVNGEN, bin/qrvn-start-floor and the import files
 # bin/QRVN1.DAT..QRVN5.DAT.
 set -euo pipefail
@@ -38,7 +40,9 @@ fi
 echo "lookup: $city, $state ($(printf '%s\n' "$qrvs_rows" | wc -l) rows); table: $(wc -l <"$text") rows"
 echo "sqlite3 plan: $(sqlite3 "$work/zips.sqlite" "EXPLAIN QUERY PLAN $query" | tail -n +2 | sed 's/^[`| -]*//')"
 
-run_rounds QRVS "$qrvs_command" sqlite3 "$sqlite_command" grep "$grep_command" floor "$floor_command"
+commands=(QRVS "$qrvs_command" sqlite3 "$sqlite_command" grep "$grep_command" floor "$floor_command")
+if before_runs; then commands+=(before "$(before_command "$qrvs_command")"); fi
+run_rounds "${commands[@]}"
 
 echo "median ms of $rounds alternating rounds of $runs runs each:"
 for kind in wall cpu; do
@@ -47,4 +51,8 @@ for kind in wall cpu; do
   f=$(median_of floor "$column")
   echo "  $kind: QRVS $q   sqlite3 $s   grep $g   QRVS / sqlite3 = $(ratio "$q" "$s")   QRVS / grep = $(ratio "$q" "$g")"
   echo "        floor $f   floor / sqlite3 = $(ratio "$f" "$s")   floor / grep = $(ratio "$f" "$g")"
+  if before_runs; then
+    b=$(median_of before "$column")
+    echo "        before $b   before / sqlite3 = $(ratio "$b" "$s")   QRVS / before = $(ratio "$q" "$b")"
+  fi
 done

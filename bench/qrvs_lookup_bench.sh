@@ -9,9 +9,12 @@
 # index's). Each lookup's three commands, and the floor of a QRVS run (qrvn-start-floor:
 # linked as QRVS is, it only starts and ends), run in alternating rounds under hyperfine;
 # the medians over the rounds of the wall time and of the CPU time (user + system), and
-# QRVS's and the floor's ratios to the faster peer, are printed (below 1.0 means faster).
+# QRVS's and the floor's ratios to the faster peer, are printed (below 1.0 means faster),
+# and QRVS's ratio to the sqlite3 shell. With QRVS_BEFORE set to another build of QRVS
+# (bench/qrvs_peers.sh), it runs in the same rounds and its figures are printed beside
+# QRVS's.
 #
-# Usage: bench/qrvs_lookup_bench.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND]
+# Usage: [QRVS_BEFORE=PATH] bench/qrvs_lookup_bench.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND]
 # BUILD_DIR holds bin/QRVS, bin/QRVNGEN, bin/qrvn-start-floor and the import files
 # bin/QRVN1.DAT..QRVN5.DAT.
 set -euo pipefail
@@ -43,14 +46,21 @@ lookup() {
     exit 1
   fi
   echo "$name: $(printf '%s\n' "$q" | wc -l) rows; table: $(wc -l <"$text") rows"
-  run_rounds QRVS "$qrvs_command" sqlite3 "$sqlite_command" grep "$grep_command" floor "$floor_command"
+  local commands=(QRVS "$qrvs_command" sqlite3 "$sqlite_command" grep "$grep_command" floor "$floor_command")
+  if before_runs; then commands+=(before "$(before_command "$qrvs_command")"); fi
+  run_rounds "${commands[@]}"
   for kind in wall cpu; do
     local column q_ms s_ms g_ms f_ms faster
     column=$([ "$kind" = wall ] && echo 2 || echo 3)
     q_ms=$(median_of QRVS "$column"); s_ms=$(median_of sqlite3 "$column"); g_ms=$(median_of grep "$column")
     f_ms=$(median_of floor "$column"); faster=$(minimum "$s_ms" "$g_ms")
     echo "  $kind ms: QRVS $q_ms   sqlite3 $s_ms   grep $g_ms   floor $f_ms"
-    echo "          QRVS / faster peer = $(ratio "$q_ms" "$faster")   floor / faster peer = $(ratio "$f_ms" "$faster")"
+    echo "          QRVS / faster peer = $(ratio "$q_ms" "$faster")   floor / faster peer = $(ratio "$f_ms" "$faster")   QRVS / sqlite3 = $(ratio "$q_ms" "$s_ms")"
+    if before_runs; then
+      local b_ms
+      b_ms=$(median_of before "$column")
+      echo "          before $b_ms   before / sqlite3 = $(ratio "$b_ms" "$s_ms")   QRVS / before = $(ratio "$q_ms" "$b_ms")"
+    fi
   done
 }
 

@@ -8,6 +8,10 @@
 # folder, removed on exit), text (the source text of the rows), floor_command (the floor
 # of a QRVS run: a program linked as QRVS is that starts and ends, bench/floor/), and the
 # functions below.
+#
+# QRVS_BEFORE=PATH (optional): another build of QRVS (an earlier commit's, to compare a
+# change) put beside QRVS as $work/QRVS-before, on the same database, and run in the same
+# rounds as "before" (before_runs and before_command below).
 
 bin=$build/bin
 text=$root/data/us-zipcodes.txt
@@ -15,9 +19,11 @@ floor_command=$bin/qrvn-start-floor
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# QRVS and its database in $work, built by the generator from the import files.
+# QRVS and its database in $work, built by the generator from the import files; the
+# build given by QRVS_BEFORE beside it.
 make_qrvs_database() {
   cp "$bin/QRVS" "$work/"
+  if [ -n "${QRVS_BEFORE:-}" ]; then cp "$QRVS_BEFORE" "$work/QRVS-before"; fi
   (cd "$work" && cp "$bin"/QRVN[1-5].DAT . && echo YES | "$bin/QRVNGEN" >/dev/null && rm QRVN[1-5].DAT)
 }
 
@@ -51,6 +57,11 @@ run_rounds() {
     awk -F, 'NR > 1 { print $1, $4 * 1000, ($5 + $6) * 1000 }' "$work/round.csv" >>"$work/rounds.txt"
   done
 }
+
+# Whether QRVS_BEFORE gave a build to run beside QRVS.
+before_runs() { [ -n "${QRVS_BEFORE:-}" ]; }
+# The QRVS command given ("$work/QRVS ARGUMENTS") run by the QRVS_BEFORE build.
+before_command() { echo "$work/QRVS-before ${1#"$work/QRVS "}"; }
 
 # The median over the rounds of a command's wall time (column 2) or CPU time (column 3).
 median_of() { awk -v name="$1" -v column="$2" '$1 == name { print $column }' "$work/rounds.txt" | sort -n |

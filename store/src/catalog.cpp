@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <map>
 #include <string_view>
 
 #include "sqlite_order_key.h"
@@ -15,22 +14,23 @@ namespace qrvn {
 
 namespace {
 
-std::optional<std::string> ExistingTableName(sqlite3* db, const std::string& tableName) {
-    sqlite::Statement query(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-    sqlite::StatementRun run(query);
-    query.Bind(1, tableName);
-    if (!query.Step()) return std::nullopt;
-    return std::string(query.Text(0));
-}
-
-// Matches the described columns to the table's, checking each.
-TableShape ShapeOf(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
-    sqlite::Statement query(db, "SELECT name, type FROM pragma_table_info(?1)");
-    sqlite::StatementRun run(query);
-    query.Bind(1, tableName);
-    std::vector<ExistingColumn> existing;
-    while (query.Step()) existing.push_back({std::string(query.Text(0)), std::string(query.Text(1))});
-    return MatchDescribedColumns(tableName, layout, existing);
+// A quoted name at the start of text, as QuotedName writes it, with its quotes undone;
+// text goes on after it. Nothing when text does not start with one.
+std::optional<std::string> ReadQuotedName(std::string_view& text) {
+    if (!text.starts_with('"')) return std::nullopt;
+    std::string name;
+    for (std::size_t at = 1; at < text.size(); ++at) {
+        if (text[at] != '"') {
+            name.push_back(text[at]);
+        } else if (at + 1 < text.size() && text[at + 1] == '"') {
+            name.push_back('"');
+            ++at;
+        } else {
+            text.remove_prefix(at + 1);
+            return name;
+        }
+    }
+    return std::nullopt;
 }
 
 // A table's definition after "CREATE TABLE ": its name, then the row id and the columns
@@ -69,48 +69,35 @@ std::optional<std::vector<std::string>> KeyColumnsOf(std::string_view sql) {
     std::string_view rest = sql.substr(start + opening.size());
     std::vector<std::string> names;
     for (;;) {
-        if (!rest.starts_with('"')) return std::nullopt;
-        std::string name;
-        std::size_t at = 1;
-        for (; at < rest.size(); ++at) {
-            if (rest[at] != '"') {
-                name.push_back(rest[at]);
-            } else if (at + 1 < rest.size() && rest[at + 1] == '"') {
-                name.push_back('"');
-                ++at;
-            } else {
-                break;
-            }
-        }
-        if (at >= rest.size()) return std::nullopt;
-        names.push_back(std::move(name));
-        rest = rest.substr(at + 1);
+        std::optional<std::string> name = ReadQuotedName(rest);
+        if (!name) return std::nullopt;
+        names.push_back(*std::move(name));
         if (rest.starts_with(")")) return names;
         if (!rest.starts_with(", ")) return std::nullopt;
-        rest = rest.substr(2);
+        rest.remove_prefix(2);
     }
 }
 
-// The columns of the file's tables after their row id, as the schema declares them,
-// each table's read once.
-class DeclaredColumns {
-public:
-    explicit DeclaredColumns(sqlite3* db) : query_(db, "SELECT name, type FROM pragma_table_info(?1) WHERE cid > 0") {}
-
-    const std::vector<ExistingColumn>& Of(const std::string& tableName) {
-        const auto known = columns_.find(tableName);
-        if (known != columns_.end()) return known->second;
-        sqlite::StatementRun run(query_);
-        query_.Bind(1, tableName);
-        std::vector<ExistingColumn>& columns = columns_[tableName];
-        while (query_.Step()) columns.push_back({std::string(query_.Text(0)), std::string(query_.Text(1))});
-        return columns;
+// The columns after the row id that sql, the statement that made table tableName,
+// declares, when it is written as CreateTable writes it: each quoted name, then its type
+// up to the type's closing parenthesis (every type DeclaredType gives ends with one).
+// Nothing when it is not; whether it is CreateTable's statement exactly, IsStoreTable
+// tells.
+std::optional<std::vector<ExistingColumn>> DeclaredColumnsOf(const std::string& tableName, std::string_view sql) {
+    const std::string opening = "CREATE TABLE " + sqlite::QuotedName(tableName) + " (rowid INTEGER PRIMARY KEY";
+    if (!sql.starts_with(opening)) return std::nullopt;
+    std::string_view rest = sql.substr(opening.size());
+    std::vector<ExistingColumn> columns;
+    while (rest.starts_with(", ")) {
+        rest.remove_prefix(2);
+        std::optional<std::string> name = ReadQuotedName(rest);
+        const std::size_t typeEnd = rest.find(')');
+        if (!name || !rest.starts_with(' ') || typeEnd == std::string_view::npos) return std::nullopt;
+        columns.push_back({*std::move(name), std::string(rest.substr(1, typeEnd))});
+        rest.remove_prefix(typeEnd + 1);
     }
-
-private:
-    sqlite::Statement query_;
-    std::map<std::string, std::vector<ExistingColumn>> columns_;
-};
+    return columns;
+}
 
 // Whether sql is how the store makes table name: CreateTable's definition of its
 // columns, each of a type DeclaredType gives.
@@ -141,31 +128,63 @@ bool IsStoreIndex(const std::vector<ExistingColumn>& columns, const std::string&
            sql == IndexStatement(table, indexName, false, keyColumns);
 }
 
+// The columns that table, an object of the schema, declares after its row id, when it is
+// a table that CreateTable made.
+std::optional<std::vector<ExistingColumn>> StoreTableColumns(const SchemaObject& table) {
+    if (table.type != "table" || table.name.starts_with("sqlite_")) return std::nullopt;
+    std::optional<std::vector<ExistingColumn>> columns = DeclaredColumnsOf(table.name, table.sql);
+    if (!columns || !IsStoreTable(*columns, table.name, table.sql)) return std::nullopt;
+    return columns;
+}
+
+// The table of schema whose name matches tableName, as SQLite matches names.
+const SchemaObject* TableNamed(const Schema& schema, std::string_view tableName) {
+    const auto table = std::find_if(schema.begin(), schema.end(), [&](const SchemaObject& object) {
+        return object.type == "table" && SameName(object.name, tableName);
+    });
+    return table == schema.end() ? nullptr : &*table;
+}
+
+// Whether object is one the store makes: a table made by CreateTable, or an index of
+// such a table made by CreateTableIndex.
+bool MadeByStore(const Schema& schema, const SchemaObject& object) {
+    if (object.type == "table") return StoreTableColumns(object).has_value();
+    if (object.type != "index") return false;
+    const SchemaObject* table = TableNamed(schema, object.tableName);
+    const std::optional<std::vector<ExistingColumn>> columns = table ? StoreTableColumns(*table) : std::nullopt;
+    return columns && IsStoreIndex(*columns, object.name, object.tableName, object.sql);
+}
+
+StoreError NotMadeByStore(const SchemaObject& object) {
+    return StoreError(StoreCode::NeedsRepair,
+                      "the file holds " + object.type + " " + sqlite::QuotedName(object.name) + ", which the store did not make");
+}
+
 }  // namespace
 
-void VerifySchema(sqlite3* db) {
-    DeclaredColumns declared(db);
+Schema ReadSchema(sqlite3* db) {
     sqlite::Statement query(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
     sqlite::StatementRun run(query);
+    Schema schema;
     while (query.Step()) {
-        const std::string type(query.Text(0));
-        const std::string name(query.Text(1));
-        const std::string table(query.Text(2));
-        const std::string_view sql = query.Text(3);
-        const bool made = type == "table"   ? !name.starts_with("sqlite_") && IsStoreTable(declared.Of(table), name, sql)
-                          : type == "index" ? IsStoreIndex(declared.Of(table), name, table, sql)
-                                            : false;
-        if (!made) {
-            throw StoreError(StoreCode::NeedsRepair,
-                             "the file holds " + type + " " + sqlite::QuotedName(name) + ", which the store did not make");
-        }
+        schema.push_back({std::string(query.Text(0)), std::string(query.Text(1)), std::string(query.Text(2)),
+                          std::string(query.Text(3))});
+    }
+    return schema;
+}
+
+void VerifySchema(const Schema& schema) {
+    for (const SchemaObject& object : schema) {
+        if (!MadeByStore(schema, object)) throw NotMadeByStore(object);
     }
 }
 
-std::optional<TableShape> FindTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
-    const std::optional<std::string> existing = ExistingTableName(db, tableName);
-    if (!existing) return std::nullopt;
-    return ShapeOf(db, *existing, layout);
+std::optional<TableShape> FindTable(const Schema& schema, const std::string& tableName, const TableDescriptor& layout) {
+    const SchemaObject* table = TableNamed(schema, tableName);
+    if (table == nullptr) return std::nullopt;
+    const std::optional<std::vector<ExistingColumn>> columns = StoreTableColumns(*table);
+    if (!columns) throw NotMadeByStore(*table);
+    return MatchDescribedColumns(table->name, layout, *columns);
 }
 
 void CreateTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {
@@ -179,16 +198,16 @@ void CreateTableOfColumns(sqlite3* db, const std::string& tableName, const std::
     sqlite::Execute(db, ("CREATE TABLE IF NOT EXISTS " + TableDefinition(tableName, columns)).c_str());
 }
 
-std::optional<IndexShape> FindIndex(sqlite3* db, const TableShape& table, const std::string& indexName) {
+std::optional<IndexShape> FindIndex(const Schema& schema, const TableShape& table, const std::string& indexName) {
     const std::string prefix = StoredIndexPrefix(table);
-    sqlite::Statement query(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1");
-    sqlite::StatementRun run(query);
-    query.Bind(1, table.name);
-    while (query.Step()) {
-        const std::string_view name = query.Text(0);
-        if (!name.starts_with(prefix) || !SameName(name.substr(prefix.size()), indexName)) continue;
-        IndexShape found{std::string(name.substr(prefix.size())), std::string(name), {}};
-        const std::optional<std::vector<std::string>> columns = KeyColumnsOf(query.Text(1));
+    for (const SchemaObject& object : schema) {
+        const std::string_view name = object.name;
+        if (object.type != "index" || object.tableName != table.name || !name.starts_with(prefix) ||
+            !SameName(name.substr(prefix.size()), indexName)) {
+            continue;
+        }
+        IndexShape found{std::string(name.substr(prefix.size())), object.name, {}};
+        const std::optional<std::vector<std::string>> columns = KeyColumnsOf(object.sql);
         if (!columns || columns->empty()) throw StoreError(StoreCode::NeedsRepair);
         for (const std::string& columnName : *columns) {
             const auto column = DescribedColumn(table.columnNames, columnName);

@@ -27,12 +27,31 @@ struct sqlite3;
 
 namespace qrvn {
 
+// The file's schema: every object SQLite keeps in it (a row of sqlite_schema), with the
+// statement that made it.
+struct SchemaObject {
+    std::string type;       // "table", "index", "trigger", "view"
+    std::string name;
+    std::string tableName;  // the table an index or a trigger belongs to; a table's own name
+    std::string sql;
+};
+using Schema = std::vector<SchemaObject>;
+
 // Each function below either only reads the schema or only writes it, so that the
-// caller can hold the file to the read and write discipline of sqlite_file.h.
+// caller can hold the file to the read and write discipline of sqlite_file.h. Those that
+// look for a table or an index, and the check of the whole file, work on the schema as
+// ReadSchema read it (one statement, which the file keeps for as long as its read
+// transaction lasts, sqlite_file.h): a table's columns are read from the statement that
+// made it, which must be CreateTable's, and not asked of SQLite table by table.
+
+// The schema as the transaction open on db sees it, in SQLite's order of its objects.
+Schema ReadSchema(sqlite3* db);
 
 // The table matching tableName, if there is one. Its described columns must be there, of
-// the described type and at least as wide ("Type mismatch" otherwise).
-std::optional<TableShape> FindTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout);
+// the described type and at least as wide ("Type mismatch" otherwise); a table of that
+// name that CreateTable did not make gives "Database needs repair", with the cause
+// VerifySchema gives.
+std::optional<TableShape> FindTable(const Schema& schema, const std::string& tableName, const TableDescriptor& layout);
 // Creates table tableName with the described columns, unless it exists already.
 void CreateTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout);
 // Creates table tableName with the columns named and declared as given (an earlier
@@ -42,7 +61,7 @@ void CreateTableOfColumns(sqlite3* db, const std::string& tableName, const std::
 // The table's index whose name matches indexName, if any. An index of the table's
 // naming that is not made as above gives "Database needs repair"; one over a column that
 // is not described, "Type mismatch".
-std::optional<IndexShape> FindIndex(sqlite3* db, const TableShape& table, const std::string& indexName);
+std::optional<IndexShape> FindIndex(const Schema& schema, const TableShape& table, const std::string& indexName);
 // Creates index indexName over the named described columns ("Type mismatch" for none, or
 // for a name that matches no described column).
 void CreateTableIndex(sqlite3* db, const TableShape& table, const std::string& indexName, bool unique,
@@ -59,7 +78,7 @@ void ReplaceTableIndex(sqlite3* db, const TableShape& table, const std::optional
 // nothing else (no trigger, view, other table or index, nor one changed by another
 // tool). "Database needs repair" otherwise, with the first object found as its cause:
 // "the file holds trigger "t", which the store did not make".
-void VerifySchema(sqlite3* db);
+void VerifySchema(const Schema& schema);
 
 // The key expression of index: qrvn_order_key over its columns, as its queries name it.
 std::string KeyExpression(const TableShape& table, const IndexShape& index);

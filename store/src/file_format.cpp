@@ -67,7 +67,7 @@ std::string EmptyStoreImage() {
     return image;
 }
 
-void CheckStoreFile(sqlite3* db) {
+void CheckStoreFile(sqlite3* db, const std::function<void()>& endRead) {
     int reserved = -1;  // asks without changing it
     if (PragmaNumber(db, "PRAGMA application_id") != kApplicationId ||
         sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved) != SQLITE_OK ||
@@ -76,7 +76,10 @@ void CheckStoreFile(sqlite3* db) {
     }
     const std::int64_t formatVersion = PragmaNumber(db, "PRAGMA user_version");
     if (formatVersion == kFormatVersion) return;
-    if (IsEarlierFormat(formatVersion)) return CarryForward(db, formatVersion, kFormatVersion);
+    if (IsEarlierFormat(formatVersion)) {
+        endRead();
+        return CarryForward(db, formatVersion, kFormatVersion);
+    }
     throw StoreError(StoreCode::NeedsRepair, "the file is of a later Quorvane's format (" + std::to_string(formatVersion) +
                                                  "), which this version cannot read");
 }

@@ -5,6 +5,7 @@
 // reserved at the end of every page for its checksum (page_checksums.h), and
 // write-ahead-log mode.
 
+#include <functional>
 #include <string>
 
 struct sqlite3;
@@ -15,9 +16,10 @@ namespace qrvn {
 std::string EmptyStoreImage();
 
 // Checks that the file open on db is a store file of this format, and brings a file of an
-// earlier format to this one (earlier_formats.h). "Database needs repair" otherwise: a
-// foreign SQLite file; a file of a later format, or of an earlier one that this program
-// may not carry forward, with a cause that says so.
-void CheckStoreFile(sqlite3* db);
+// earlier format to this one (earlier_formats.h), calling endRead first: carrying forward
+// writes, so a read transaction the caller holds on db must end. "Database needs repair"
+// otherwise: a foreign SQLite file; a file of a later format, or of an earlier one that
+// this program may not carry forward, with a cause that says so.
+void CheckStoreFile(sqlite3* db, const std::function<void()>& endRead);
 
 }  // namespace qrvn

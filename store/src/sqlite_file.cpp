@@ -78,11 +78,11 @@ void SetOption(sqlite3* db, int option, bool on) {
     if (set != SQLITE_OK) sqlite::Fail(db, set);
 }
 
-// Sets up a fresh connection, keeps the log and its index beside the file when it
-// closes, and checks that the file is the store's and holds nothing the store did not
-// make (catalog.h). Whatever another tool adds to the schema while the file is open runs
-// no code here either: triggers and views are off (the store makes neither), and so is
-// the loading of extensions.
+// Sets up a fresh connection and keeps the log and its index beside the file when it
+// closes. Whatever another tool adds to the schema while the file is open runs no code
+// here either: triggers and views are off (the store makes neither), and so is the
+// loading of extensions. The settings read the file (SQLite reads its schema for them),
+// so that the connection has its log open when it returns.
 void Configure(sqlite3* db) {
     SetOption(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, false);
     SetOption(db, SQLITE_DBCONFIG_ENABLE_VIEW, false);
@@ -94,8 +94,6 @@ void Configure(sqlite3* db) {
     sqlite::RegisterOrderKey(db);
     sqlite::Execute(db, kConnectionSettings);
     sqlite::Execute(db, kReadCache);
-    CheckStoreFile(db);
-    VerifySchema(db);
 }
 
 // failure, the failure to open the database at path, or, when it may come of side files
@@ -118,12 +116,6 @@ StoreError ExplainedOpenFailure(const DatabasePath& path, const StoreError& fail
                           path.folder + " makes them again");
 }
 
-bool InWalMode(sqlite3* db) {
-    sqlite::Statement journalMode(db, "PRAGMA journal_mode");
-    sqlite::StatementRun run(journalMode);
-    return journalMode.Step() && sqlite3_stricmp(std::string(journalMode.Text(0)).c_str(), "wal") == 0;
-}
-
 }  // namespace
 
 std::shared_ptr<SqliteFile> SqliteFile::Open(const DatabasePath& path) {
@@ -141,14 +133,20 @@ std::shared_ptr<SqliteFile> SqliteFile::Open(const DatabasePath& path) {
     // change by someone who may write the folder renaming files, which the check after
     // the first read tells.
     ConnectionGuard connection(OpenConnection(path.Full(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW));
+    std::shared_ptr<SqliteFile> file;
     try {
         Configure(connection.Get());
+        file.reset(new SqliteFile(connection.Release(), std::move(hold)));
+        // The checks of the file read it in the read transaction that the first
+        // operation then goes on with: one snapshot, one schema read.
+        file->BeforeRead();
+        CheckStoreFile(file->db_, [&] { file->Commit(); });
+        file->BeforeRead();
+        VerifySchema(file->CurrentSchema());
     } catch (const StoreError& failure) {
         throw ExplainedOpenFailure(path, failure);
     }
-    if (!hold.StillNamed()) throw StoreError(StoreCode::BadFileNameOrNumber);
-    std::shared_ptr<SqliteFile> file(new SqliteFile(connection.Get(), std::move(hold)));
-    connection.Release();
+    file->CheckStillNamed();
     entry = file;
     return file;
 }
@@ -162,7 +160,7 @@ bool SqliteFile::IsOpen(const DatabasePath& path) {
 
 SqliteFile::SqliteFile(sqlite3* db, DatabaseHold hold)
     : db_(db),
-      watch_(InWalMode(db) ? db : nullptr),
+      watch_(db),
       begin_(db, "BEGIN"),
       beginGroup_(db, "BEGIN IMMEDIATE"),
       commit_(db, "COMMIT"),
@@ -226,6 +224,14 @@ void SqliteFile::BeforeRead() {
     begin_.Get().Run();
     transaction_ = Transaction::Reading;
     ++generation_;
+}
+
+const Schema& SqliteFile::CurrentSchema() {
+    if (schemaGeneration_ != generation_) {
+        schema_ = ReadSchema(db_);
+        schemaGeneration_ = generation_;
+    }
+    return schema_;
 }
 
 void SqliteFile::BeforeWrite() {

@@ -43,6 +43,14 @@
 // must read the file at one moment (a listing) holds its read transaction instead
 // (HoldSnapshot()).
 //
+// Opening: the connection's settings (for which SQLite reads the schema: the file's first
+// read, where missing side files show), then, in one read transaction that the first
+// operation goes on with, the file's format (file_format.h) and its whole schema, read in
+// one statement and checked (catalog.h, VerifySchema); the tables and indexes are then
+// looked up in that schema, read again only once the transaction has changed
+// (CurrentSchema). A file of an earlier format ends that transaction to be carried
+// forward, and a new one begins.
+//
 // Failures: a file that is damaged (a page failing its checksum, page_checksums.h),
 // empty or not the store's, or that holds anything the store did not make (catalog.h,
 // VerifySchema), gives "Database needs repair"; a file that cannot be created or opened
@@ -58,6 +66,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "catalog.h"
 #include "database_files.h"
 #include "sqlite_statement.h"
 #include "store/store_error.h"
@@ -118,6 +127,9 @@ public:
     // Changes with every fresh read transaction and every write: rows read while it
     // stays the same are still what the file holds.
     std::uint64_t Generation() const { return generation_; }
+    // The file's schema (catalog.h) as the transaction open now sees it: read once per
+    // Generation(). Call it after BeforeRead(), or inside a batch or a group.
+    const Schema& CurrentSchema();
 
     // Bulk insert mode's groups: BeginGroup before writing inserts of a group (it starts
     // one unless one is open, and tells whether it did), GroupWritten after writing rows
@@ -177,6 +189,8 @@ private:
     sqlite::LazyStatement unsyncedCommits_;
     Transaction transaction_ = Transaction::None;
     std::uint64_t generation_ = 1;
+    Schema schema_;
+    std::uint64_t schemaGeneration_ = 0;  // the generation schema_ was read in; 0: none
     std::size_t groupRows_ = 0;
     bool holdSnapshot_ = false;
 };

@@ -42,7 +42,7 @@ public:
     bool Read(std::int64_t rowid, Row& row) override { return records_.Read(rowid, row); }
     std::uint32_t Count() override { return records_.Count(); }
     std::optional<IndexShape> FindIndex(const std::string& indexName) override {
-        return qrvn::FindIndex(file_->Connection(), shape_, indexName);
+        return qrvn::FindIndex(file_->CurrentSchema(), shape_, indexName);
     }
 
     std::int64_t Insert(const std::vector<std::string>& values) override {
@@ -131,10 +131,10 @@ private:
 // The table's shape in file, the table created first when it is missing.
 TableShape ShapeOfTable(SqliteFile& file, const std::string& tableName, const TableDescriptor& layout) {
     file.BeforeRead();
-    if (auto shape = FindTable(file.Connection(), tableName, layout)) return *shape;
+    if (auto shape = FindTable(file.CurrentSchema(), tableName, layout)) return *shape;
     file.Write([&] { CreateTable(file.Connection(), tableName, layout); });
     file.BeforeRead();
-    if (auto shape = FindTable(file.Connection(), tableName, layout)) return *shape;
+    if (auto shape = FindTable(file.CurrentSchema(), tableName, layout)) return *shape;
     throw StoreError(StoreCode::NeedsRepair);
 }
 

@@ -17,8 +17,15 @@ constexpr std::size_t kIsInitByte = 12;   // after iVersion, unused, iChange
 }  // namespace
 
 WalWatch::WalWatch(sqlite3* db) {
+    // The log, which SQLite keeps open from the connection's first read of a file in WAL
+    // mode on (in rollback mode, none is open before the connection writes).
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || log == nullptr ||
+        log->pMethods == nullptr) {
+        return;
+    }
     sqlite3_file* file = nullptr;
-    if (db == nullptr || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
         file->pMethods == nullptr || file->pMethods->iVersion < 2 || file->pMethods->xShmMap == nullptr) {
         return;
     }

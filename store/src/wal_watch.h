@@ -20,8 +20,8 @@ namespace qrvn {
 
 class WalWatch {
 public:
-    // Watches db's main file. Construct it only once the connection has read the file in
-    // WAL mode, so that SQLite has mapped the header; otherwise (or with db null)
+    // Watches db's main file when the connection has the file's log open: once it has
+    // read the file in WAL mode, so that SQLite has mapped the header. Otherwise
     // Unchanged() is always false.
     explicit WalWatch(sqlite3* db);
 
