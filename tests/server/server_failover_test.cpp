@@ -89,6 +89,19 @@ protected:
         return "host=" + folders + " port=" + ports + " user=" + ClusterSuperuser + " dbname=postgres options='-c " +
                "search_path=" + schema_->Name() + "' target_session_attrs=" + attributes;
     }
+    // The same as a postgresql:// URI.
+    std::string Uri(const std::vector<const ClusterAddress*>& hosts, const std::string& attributes) const {
+        std::string uri = "postgresql://";
+        for (const ClusterAddress* host : hosts) {
+            std::string folder = host->folder.string();
+            for (std::size_t at = folder.find('/'); at != std::string::npos; at = folder.find('/', at)) {
+                folder.replace(at, 1, "%2F");
+            }
+            uri.append(uri.ends_with("//") ? "" : ",").append(folder).append(":").append(std::to_string(host->port));
+        }
+        return uri + "/postgres?user=" + ClusterSuperuser + "&options=-c%20search_path%3D" + schema_->Name() +
+               "&target_session_attrs=" + attributes;
+    }
     void UseSetting(const std::string& setting) { ::setenv("QRVN_DATABASE", setting.c_str(), 1); }
     // How many rows of the zip code table on the server at cluster hold city.
     std::string CountOf(const ClusterAddress& cluster, const std::string& city) const {
@@ -154,7 +167,8 @@ TEST_F(Failover, QrvsSearchesTheStandbyAndListsWhatThePrimaryLists) {
     const ProcessResult onPrimary = RunProcess(qrvs, search, folder.Path());
     ASSERT_EQ(onPrimary.exitCode, 0) << onPrimary.err;
     ASSERT_NE(onPrimary.out.find("SAINT JOSEPH TWP"), std::string::npos) << onPrimary.out;
-    for (const std::string& setting : {Setting({&Standby()}, "any"), Setting({&Primary(), &Standby()}, "prefer-standby")}) {
+    for (const std::string& setting : {Setting({&Standby()}, "any"), Setting({&Primary(), &Standby()}, "prefer-standby"),
+                                       Uri({&Primary(), &Standby()}, "prefer-standby")}) {
         SCOPED_TRACE(setting);
         UseSetting(setting);
         const ProcessResult onStandby = RunProcess(qrvs, search, folder.Path());
