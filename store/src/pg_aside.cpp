@@ -77,7 +77,7 @@ void RenameIntoPlace(pg::Connection& connection, const std::string& tableName, c
 
 // Gives up the build key that the first OpenServerTableAside took, and keeps connection.
 void ReleaseBuildKey(const std::string& setting, std::shared_ptr<pg::Connection> connection) {
-    connection->Run("SELECT pg_catalog.pg_advisory_unlock($1)", pg::Params().Number(BuildKey(*connection)));
+    connection->ReleaseKey(BuildKey(*connection));
     pg::Connection::KeepSpare(setting, std::move(connection));
 }
 

@@ -1,8 +1,10 @@
 #include "pg_connection.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <map>
@@ -22,6 +24,11 @@ namespace {
 constexpr std::int64_t kBatchLockClass = 0x51525654;
 // How many keys chosen at random a connection tries for its in-use mark.
 constexpr int kMarkAttempts = 4;
+// How long a lost connection is tried again (Reconnect): long enough for a server's
+// restart or a standby's promotion, short enough that a server gone for good is said soon.
+constexpr std::chrono::seconds kReconnectWait{10};
+constexpr std::chrono::milliseconds kFirstPause{100};
+constexpr std::chrono::milliseconds kLongestPause{2000};
 
 struct Registered {
     std::weak_ptr<Connection> live;
@@ -68,6 +75,12 @@ std::string TakeText(char* text) {
 
 std::shared_ptr<Connection> Connection::Connect(const std::string& setting) {
     CheckSetting(setting);
+    std::shared_ptr<Connection> connection(new Connection(OpenSession(setting), setting));
+    connection->SetUpSession();
+    return connection;
+}
+
+PGconn* Connection::OpenSession(const std::string& setting) {
     // Later keywords win over what the setting says, so the encoding is always ours.
     const char* const keywords[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
     const char* const values[] = {setting.c_str(), "LATIN1", "quorvane", nullptr};
@@ -76,19 +89,22 @@ std::shared_ptr<Connection> Connection::Connect(const std::string& setting) {
     if (PQstatus(raw) != CONNECTION_OK) {
         const std::string cause = OneLine(PQerrorMessage(raw));
         PQfinish(raw);
-        throw StoreError(StoreCode::BadFileNameOrNumber, cause);
+        throw ConnectionLost(cause);
     }
     // The server's notices (a cascading drop, an identifier cut) are no one's business: a
     // program's screen is its own.
     PQsetNoticeProcessor(raw, [](void*, const char*) {}, nullptr);
-    std::shared_ptr<Connection> connection(new Connection(raw, 0, {}));
+    return raw;
+}
+
+void Connection::SetUpSession() {
     // The schema is the first of the search path the setting gave; from then on the path
     // is pg_catalog, that schema, and the session's temporary schema last (named, so that
     // it is not searched first), so that no operator, function or type that a table's
     // owner creates is found before the system's. Transactions are read only unless a
     // write begins one (see Reads and writes above).
-    const Result schema = connection->Check(
-        PQexec(raw,
+    const Result schema = Check(
+        PQexec(connection_,
                "SET synchronous_commit = on; SET lock_timeout = '30s'; SET row_security = off; "
                "SELECT n.oid, n.nspname, pg_catalog.set_config('search_path', pg_catalog.concat('pg_catalog, ', "
                "pg_catalog.quote_ident(n.nspname), ', pg_temp'), false), "
@@ -98,16 +114,81 @@ std::shared_ptr<Connection> Connection::Connect(const std::string& setting) {
         {Column::Text, Column::Text, Column::Text, Column::Text, Column::Text});
     // No schema of the search path exists: there is nowhere to keep a table.
     if (schema.Rows() != 1) throw StoreError(StoreCode::BadFileNameOrNumber, "no schema of the search path exists");
+    // A new session must find the tables where the statements made for the old one name them.
+    if (!schema_.empty() && schema.Bytes(0, 1) != schema_) {
+        throw StoreError(StoreCode::BadFileNameOrNumber, "the new session's schema is \"" +
+                                                             std::string(schema.Bytes(0, 1)) + "\", not \"" + schema_ +
+                                                             "\" where the tables were opened");
+    }
     const std::string_view oid = schema.Bytes(0, 0);
-    std::from_chars(oid.data(), oid.data() + oid.size(), connection->schemaOid_);
-    connection->schema_ = schema.Bytes(0, 1);
+    std::from_chars(oid.data(), oid.data() + oid.size(), schemaOid_);
+    schema_ = schema.Bytes(0, 1);
     // A session that its setting or the server keeps from writing stays so.
-    connection->beginWrite_ = schema.Bytes(0, 3) == "on" ? "BEGIN" : "BEGIN READ WRITE";
-    return connection;
+    beginWrite_ = schema.Bytes(0, 3) == "on" ? "BEGIN" : "BEGIN READ WRITE";
 }
 
-Connection::Connection(PGconn* connection, std::uint32_t schemaOid, std::string schema)
-    : connection_(connection), schemaOid_(schemaOid), schema_(std::move(schema)), ownerProcess_(::getpid()) {}
+Connection::Connection(PGconn* connection, std::string setting)
+    : connection_(connection), setting_(std::move(setting)), ownerProcess_(::getpid()) {}
+
+void Connection::Reconnect() {
+    const auto until = std::chrono::steady_clock::now() + kReconnectWait;
+    for (auto pause = kFirstPause;; pause = std::min(2 * pause, kLongestPause)) {
+        try {
+            Resume();
+            return;
+        } catch (const ConnectionLost&) {
+            if (std::chrono::steady_clock::now() + pause > until) throw;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+void Connection::Resume() {
+    PGconn* fresh = OpenSession(setting_);
+    PQfinish(connection_);
+    connection_ = fresh;
+    // What the old session held is gone with it: a batch stays failed until its owner ends
+    // it, a snapshot begins again with the next read.
+    transaction_ = transaction_ == Transaction::Batch ? Transaction::FailedBatch : transaction_;
+    if (transaction_ == Transaction::Snapshot) transaction_ = Transaction::None;
+    ++generation_;
+    prepared_.clear();
+    SetUpSession();
+    if (inUse_) {
+        inUse_ = false;
+        MarkInUse();
+    }
+    for (const auto& [key, right] : keys_) TakeKeyAgainstPeers(key, right);
+    for (const auto& [owner, check] : newSessionChecks_) check();
+}
+
+void Connection::ReconnectIfEnded() {
+    if (PQstatus(connection_) == CONNECTION_OK) {
+        pollfd heard{PQsocket(connection_), POLLIN, 0};
+        if (::poll(&heard, 1, 0) == 0 || Answers()) return;
+    }
+    Reconnect();
+}
+
+void Connection::Commit(const char* sql) {
+    try {
+        Execute(sql);
+    } catch (const ConnectionLost& lost) {
+        throw StoreError(StoreCode::BadFileMode, CommitUnknownCause(lost.Cause()));
+    }
+}
+
+bool Connection::InRecovery() {
+    const Result recovery(PQexec(connection_, "SELECT pg_catalog.pg_is_in_recovery()"));
+    return PQresultStatus(recovery.Get()) == PGRES_TUPLES_OK && recovery.Rows() == 1 &&
+           recovery.ColumnCount() == 1 && recovery.Bytes(0, 0) == "t";
+}
+
+void Connection::OnNewSession(const void* owner, std::function<void()> check) {
+    newSessionChecks_[owner] = std::move(check);
+}
+
+void Connection::Forget(const void* owner) { newSessionChecks_.erase(owner); }
 
 Connection::~Connection() {
     // A child process that inherited the connection must not end the parent's session:
@@ -130,8 +211,13 @@ std::shared_ptr<Connection> Connection::For(const std::string& setting) {
     };
     // A spare is live too; handing it out lets it close with the tables that take it. It
     // has waited idle, and the server may have ended its session meanwhile (restarted,
-    // timed out): it is asked first, with an empty statement, and goes if it cannot answer.
-    if (ours(registered.spare) && registered.spare->Answers()) return std::move(registered.spare);
+    // timed out): it is asked first, with an empty statement, and connects again if it
+    // cannot answer, with the keys it held.
+    if (ours(registered.spare)) {
+        std::shared_ptr<Connection> spare = std::move(registered.spare);
+        if (!spare->Answers()) spare->Reconnect();
+        return spare;
+    }
     registered.spare.reset();
     if (std::shared_ptr<Connection> live = registered.live.lock(); ours(live)) return live;
     std::shared_ptr<Connection> connection = Connect(setting);
@@ -201,14 +287,15 @@ Result Connection::Check(PGresult* raw, const Columns& columns) {
     }
     const char* state = raw != nullptr ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
     lastFailure_ = state != nullptr ? state : "";
-    const bool lost = PQstatus(connection_) == CONNECTION_BAD;
-    const StoreCode code = lost ? StoreCode::BadFileNameOrNumber : CodeOfState(lastFailure_);
+    const bool bad = PQstatus(connection_) == CONNECTION_BAD;
     std::string cause = CauseOfState(lastFailure_);
     // The server's own words for the failure, or libpq's for a connection lost.
-    const char* said = raw != nullptr && !lost ? PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* said = raw != nullptr && !bad ? PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     if (cause.empty()) cause = OneLine(said != nullptr ? said : PQerrorMessage(connection_));
     GiveUp();
-    throw StoreError(code, cause);
+    if (bad || EndsSession(lastFailure_)) throw ConnectionLost(cause);
+    if (ReadOnlyRefused(lastFailure_) && InRecovery()) cause = kStandbyCause;
+    throw StoreError(CodeOfState(lastFailure_), cause);
 }
 
 void Connection::GiveUp() {
@@ -251,7 +338,7 @@ void Connection::Execute(const char* sql) { Check(PQexec(connection_, sql)); }
 
 void Connection::WithShortLockWaits(const std::string& sql) {
     const std::string transaction = ShortLockWaits() + "; " + sql + "; COMMIT";
-    RetriedWhileLocked([&] { Execute(transaction.c_str()); });
+    RetriedWhileLocked([&] { Commit(transaction.c_str()); });
 }
 
 std::string Connection::ShortLockWaits() const { return beginWrite_ + "; SET LOCAL lock_timeout = '100ms'"; }
@@ -275,7 +362,12 @@ void Connection::EndTransaction() {
     if (group_ != nullptr) group_->Finish();
     if (transaction_ == Transaction::Snapshot) {
         transaction_ = Transaction::None;
-        Execute("COMMIT");
+        try {
+            Execute("COMMIT");
+        } catch (const ConnectionLost&) {
+            // A snapshot only read: nothing of it is lost. The next statement finds the
+            // connection broken and is done again on a new session.
+        }
     }
 }
 
@@ -301,6 +393,7 @@ void Connection::BeginBatch() {
 
 void Connection::EndBatch() noexcept {
     transaction_ = Transaction::None;
+    keys_.erase(BatchKey());
     if (PQstatus(connection_) != CONNECTION_OK) return;
     const std::string key = std::to_string(BatchKey());
     PQclear(PQexec(connection_, ("SELECT pg_catalog.pg_advisory_unlock(" + key + ")").c_str()));
@@ -314,7 +407,7 @@ void Connection::CommitBatch() {
     if (transaction_ != Transaction::Batch) return;
     ++generation_;
     try {
-        Execute("COMMIT");
+        Commit("COMMIT");
     } catch (...) {
         EndBatch();
         throw;
@@ -396,6 +489,11 @@ std::optional<std::string> Connection::LockedElsewhere(const std::string& tableO
                             Params().Text(tableOids), {Column::Text, Column::Text}));
 }
 
+void Connection::ReleaseKey(std::int64_t key) {
+    keys_.erase(key);
+    Run("SELECT pg_catalog.pg_advisory_unlock($1)", Params().Number(key));
+}
+
 bool Connection::LockNotGranted() const { return lastFailure_ == kLockNotAvailable; }
 
 void Connection::TakeKeyAgainstPeers(std::int64_t key, const char* right) {
@@ -416,7 +514,10 @@ void Connection::TakeKeyAgainstPeers(std::int64_t key, const char* right) {
     for (;;) {
         const Result taken = Run(kTake, Params().Number(key).Text(std::to_string(schemaOid_)).Text(right),
                                  {Column::Text, Column::Text});
-        if (taken.Bytes(0, 0) == "t" || taken.IsNull(0, 1)) return;
+        if (taken.Bytes(0, 0) == "t" || taken.IsNull(0, 1)) {
+            keys_[key] = right;
+            return;
+        }
         if (std::chrono::steady_clock::now() >= until) {
             throw StoreError(StoreCode::InUse,
                              "a session of " + std::string(taken.Bytes(0, 1)) + " held it for 30 seconds");

@@ -63,6 +63,31 @@
 // A connection belongs to the process that made it: a child process (fork) never uses
 // or ends one it inherited, it makes its own.
 //
+// Sessions lost: a connection that breaks (libpq finds it bad, or the server ends the
+// session: a restart, a failover, an administrator; pg_error.h, EndsSession) is made
+// again from the same setting (Reconnect), so a setting that names several hosts with
+// target_session_attrs (libpq's, passed through unchanged) reaches whichever of them
+// serves now, a promoted standby included. The new session gets everything the store
+// relies on in a session: the settings above, the schema (the same name, or "Bad file
+// name or number"), the in-use mark, every session key taken with TakeKeyAgainstPeers
+// and not released, and the checks of OnNewSession (each open table checks that it is
+// still the table it opened, as at the open); statements prepared on the old session
+// are prepared again when next run. Connecting is tried for up to 10 seconds, pausing
+// 0.1 seconds and twice as long each time after (at most 2 s), so that a server's
+// restart is ridden out; then the last failure is reported, libpq's message its cause.
+// What is done again on the new session:
+//   - an operation that reads (Reading): once, at once, unless a batch or a bulk group
+//     was open (their loss is reported);
+//   - a write (Written, WithShortLockWaits) whose connection broke before its COMMIT
+//     was sent: once. A write whose COMMIT was sent and whose answer never came may have
+//     been committed or not: never taken as done, never sent again; it gives "Bad file
+//     mode" with the cause that the edit may not have been stored (CommitUnknownCause).
+//     The connection is first made again when the server ended the session while it was
+//     idle, so that a write after a restart never finds the old session first.
+// A lost connection that nothing does again (a batch, a bulk group) gives "Bad file name
+// or number" as before. A write a standby refuses (25006 while the server is in
+// recovery) gives "Bad file mode" with the cause "the server is read-only (a standby)".
+//
 // Failures: the server's errors give the store's messages as pg_error.h lists them,
 // with the server's own message as the cause (or the store's where it tells more: a lock
 // not granted in 30 seconds); a connection that cannot be made or is lost gives "Bad
@@ -76,12 +101,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "pg_error.h"
 #include "pg_result.h"
 #include "store/store_error.h"
 
@@ -136,9 +163,25 @@ public:
 
     // Call before every operation that reads.
     void BeforeRead();
+    // Runs read, an operation that only reads (BeforeRead included), and once more on a
+    // new session, after BeforeRead, when the connection was lost and neither a batch nor
+    // a bulk group was open (see Sessions lost above).
+    template <typename Read>
+    auto Reading(Read read) -> decltype(read()) {
+        const bool again = group_ == nullptr && (transaction_ == Transaction::None || transaction_ == Transaction::Snapshot);
+        try {
+            return read();
+        } catch (const ConnectionLost&) {
+            if (!again) throw;
+        }
+        Reconnect();
+        BeforeRead();
+        return read();
+    }
     // Runs write, which changes the database, in a transaction of its own that may write
     // (see Reads and writes, and Transactions above), sent with first (statements, each
-    // after a "; ") as it begins.
+    // after a "; ") as it begins; on a new session once more when the connection broke
+    // before the COMMIT was sent (see Sessions lost above).
     template <typename Write>
     auto Written(Write write, const std::string& first = "") {
         if (transaction_ == Transaction::FailedBatch) throw StoreError(StoreCode::BadFileMode);
@@ -149,10 +192,18 @@ public:
             return write();
         }
         EndTransaction();
-        Execute((beginWrite_ + first).c_str());
-        auto written = write();
-        Execute("COMMIT");
-        return written;
+        ReconnectIfEnded();
+        for (bool again = true;; again = false) {
+            try {
+                Execute((beginWrite_ + first).c_str());
+                auto written = write();
+                Commit("COMMIT");
+                return written;
+            } catch (const ConnectionLost&) {
+                if (!again) throw;
+            }
+            Reconnect();
+        }
     }
     // The statement that begins a transaction that writes.
     const std::string& BeginWrite() const { return beginWrite_; }
@@ -194,15 +245,40 @@ public:
     // with right (a table privilege, "UPDATE") on a table of the schema: any role may take
     // any advisory key, so a key held by a role without it keeps no one out, and this
     // session goes on without holding it. A peer holding it for 30 seconds gives
-    // "Database in use by another program", naming it. Releasing a key not held (the
-    // server's pg_advisory_unlock) is harmless.
+    // "Database in use by another program", naming it. A new session takes it again
+    // (Reconnect) until ReleaseKey.
     void TakeKeyAgainstPeers(std::int64_t key, const char* right);
+    // Gives up key (releasing a key not held is harmless).
+    void ReleaseKey(std::int64_t key);
+    // Runs check on every new session that replaces this one (Reconnect), once its state
+    // is back, until Forget(owner); a failure of check is the reconnection's.
+    void OnNewSession(const void* owner, std::function<void()> check);
+    void Forget(const void* owner);
 
 private:
     // FailedBatch: a batch that a failure rolled back, not yet ended by its owner.
     enum class Transaction { None, Snapshot, Batch, FailedBatch };
 
-    Connection(PGconn* connection, std::uint32_t schemaOid, std::string schema);
+    Connection(PGconn* connection, std::string setting);
+    // A new session for setting: libpq's connection, or ConnectionLost with libpq's
+    // message.
+    static PGconn* OpenSession(const std::string& setting);
+    // Gives the session its settings (see the connection's own settings above) and
+    // finds its schema.
+    void SetUpSession();
+    // Replaces the session with a new one and gives it back its state, trying for up to
+    // 10 seconds (see Sessions lost above).
+    void Reconnect();
+    // Replaces the session once with a new one and gives it back its state.
+    void Resume();
+    // Reconnects when the server ended the session while it was idle (nothing open):
+    // such a session has nothing to read but the server's last words, or its end.
+    void ReconnectIfEnded();
+    // Sends sql, which ends by committing a transaction that wrote: a connection lost
+    // before the answer gives "Bad file mode" with CommitUnknownCause (see Sessions lost).
+    void Commit(const char* sql);
+    // Whether the server is a standby (in recovery), asked of the session.
+    bool InRecovery();
     // Ends a batch: no transaction, and the batch key (BatchKey) given up.
     void EndBatch() noexcept;
     // The advisory lock key that a batch holds, taken before its transaction begins so
@@ -227,7 +303,8 @@ private:
     static std::shared_ptr<Connection> Connect(const std::string& setting);
 
     PGconn* connection_;
-    std::uint32_t schemaOid_;
+    std::string setting_;
+    std::uint32_t schemaOid_ = 0;
     std::string schema_;
     int ownerProcess_;
     Transaction transaction_ = Transaction::None;
@@ -240,6 +317,8 @@ private:
     std::string beginWrite_ = "BEGIN READ WRITE";
     std::map<std::string, bool> prepared_;  // the names RunPrepared ran: whether prepared
     std::string lastFailure_;  // the SQLSTATE of the last failure
+    std::map<std::int64_t, const char*> keys_;  // the session keys held, each with its right
+    std::map<const void*, std::function<void()>> newSessionChecks_;
 };
 
 template <typename Attempt>
@@ -248,13 +327,19 @@ void Connection::RetriedWhileLocked(Attempt attempt) {
     if (transaction_ == Transaction::Batch || transaction_ == Transaction::FailedBatch) {
         throw StoreError(StoreCode::BadFileMode);
     }
-    for (;;) {
-        EndTransaction();
+    EndTransaction();
+    ReconnectIfEnded();
+    // A connection broken before the COMMIT was sent: once more on a new session.
+    for (bool reconnected = false;;) {
         ++generation_;
         lastFailure_.clear();
         try {
             attempt();
             return;
+        } catch (const ConnectionLost&) {
+            if (reconnected) throw;
+            reconnected = true;
+            Reconnect();
         } catch (const StoreError&) {
             RollBack();
             if (lastFailure_ != kLockNotAvailable || std::chrono::steady_clock::now() >= until) throw;
@@ -267,7 +352,7 @@ void Connection::WithShortLockWaits(Body body) {
     RetriedWhileLocked([&] {
         Execute(ShortLockWaits().c_str());
         body();
-        Execute("COMMIT");
+        Commit("COMMIT");
     });
 }
 

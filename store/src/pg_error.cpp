@@ -45,6 +45,17 @@ StoreCode CodeOfState(std::string_view sqlState) {
     return StoreCode::BadFileNameOrNumber;
 }
 
+bool EndsSession(std::string_view sqlState) {
+    return sqlState.starts_with("08") || sqlState == "57P01" || sqlState == "57P02" || sqlState == "57P03";
+}
+
+bool ReadOnlyRefused(std::string_view sqlState) { return sqlState == "25006"; }
+
+std::string CommitUnknownCause(std::string_view lost) {
+    return "the connection was lost before the server answered the commit: the edit may not have been stored (" +
+           std::string(lost) + ")";
+}
+
 std::string CauseOfState(std::string_view sqlState) {
     if (sqlState == "55P03") return "another session held a lock on the table for 30 seconds";
     return {};

@@ -20,13 +20,38 @@
 // Causes (StoreError::Cause) are one line each: what libpq or the server says, its lines
 // folded into one (OneLine); a program's message printer escapes what else a terminal
 // must not receive.
+//
+// A connection found broken (pg_connection.h: libpq says so, or the server ended the
+// session: class 08, 57P01 to 57P03) gives its own type, ConnectionLost ("Bad file name
+// or number" with libpq's or the server's words), so that what can be done again on a
+// new session is (Connection::Reading, Connection::Written), and the rest reports it as
+// before.
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "store/store_error.h"
 
 namespace qrvn::pg {
+
+class ConnectionLost : public StoreError {
+public:
+    explicit ConnectionLost(std::string cause) : StoreError(StoreCode::BadFileNameOrNumber, std::move(cause)) {}
+};
+
+// Whether the server's SQLSTATE says that it ended the session or that the connection
+// failed: class 08, 57P01 (an administrator ended it, or a fast shutdown), 57P02 (a
+// crash of another server process), 57P03 (the server cannot take connections now).
+bool EndsSession(std::string_view sqlState);
+// Whether the server's SQLSTATE is a write refused because the transaction or the server
+// is read only (25006).
+bool ReadOnlyRefused(std::string_view sqlState);
+// The cause of a write that a standby refused.
+inline constexpr const char* kStandbyCause = "the server is read-only (a standby)";
+// The cause of a write whose COMMIT was sent on a connection that was lost before the
+// server answered, with lost, libpq's words: the server may have committed it or not.
+std::string CommitUnknownCause(std::string_view lost);
 
 // The store's code for the server's SQLSTATE (five characters; empty when the server
 // gave none, as when the connection is lost).

@@ -29,7 +29,7 @@ std::string OrderColumns(const Connection& connection, const TableShape& table, 
 
 class PgOrderedRows : public OrderedRows {
 public:
-    PgOrderedRows(Connection& connection, const TableShape& table, const IndexShape& index) {
+    PgOrderedRows(Connection& connection, const TableShape& table, const IndexShape& index) : connection_(connection) {
         const std::string select = SelectRows(connection, table);
         const std::string ascending = std::string(" ORDER BY ").append(OrderColumns(connection, table, index, ""));
         const std::string descending =
@@ -83,9 +83,10 @@ private:
         params.Number(place.rowid);
         return params;
     }
-    // Runs query, which gives at most limit rows, into rows; their count.
-    static std::size_t Fetch(Statement& query, const Params& params, std::vector<Row>& rows, std::size_t limit) {
-        const Result result = query.Run(params);
+    // Runs query, which gives at most limit rows, into rows; their count. A connection
+    // lost meanwhile is made again and the query run once more (Connection::Reading).
+    std::size_t Fetch(Statement& query, const Params& params, std::vector<Row>& rows, std::size_t limit) {
+        const Result result = connection_.Reading([&] { return query.Run(params); });
         result.ExpectAtMost(limit);
         const auto count = static_cast<std::size_t>(result.Rows());
         if (rows.size() < count) rows.resize(count);
@@ -93,6 +94,7 @@ private:
         return count;
     }
 
+    Connection& connection_;
     std::unique_ptr<Statement> first_;
     std::unique_ptr<Statement> last_;
     std::unique_ptr<Statement> after_;

@@ -3,6 +3,7 @@
 // by keyset queries on the key columns and the row id, each prepared on the connection
 // when it is first run. Records read stay current only while the connection holds a
 // snapshot; so a move reads ahead then, and reads the one record it needs otherwise.
+// A query whose connection was lost is run once more on a new session (Connection::Reading).
 
 #include <memory>
 

@@ -21,7 +21,10 @@ namespace {
 
 // A table on the server: its connection, its shape, its records. Each write checks the
 // table again first (CheckTableUnchanged, pg_catalog.h), under the lock the write takes
-// anyway, so that nothing added to it since it was opened runs in the write.
+// anyway, so that nothing added to it since it was opened runs in the write; so does
+// every new session that replaces a lost one, before it reads. Reads are done again on
+// a new session when the connection was lost (Connection::Reading), as are the moves
+// of the cursor (pg_ordered_rows.h).
 class ServerStorage : public TableStorage {
 public:
     ServerStorage(std::string setting, std::shared_ptr<pg::Connection> connection, TableShape shape,
@@ -32,9 +35,12 @@ public:
           layout_(std::move(layout)),
           lockForWrite_("; LOCK TABLE " + connection_->Qualified(shape_.name) + " IN ROW EXCLUSIVE MODE"),
           records_(*connection_, shape_),
-          rows_(*connection_, shape_) {}
+          rows_(*connection_, shape_) {
+        connection_->OnNewSession(this, [this] { pg::CheckTableUnchanged(*connection_, shape_, layout_); });
+    }
     ~ServerStorage() override {
         bulk_.reset();
+        connection_->Forget(this);
         pg::Connection::Release(setting_, std::move(connection_));
     }
     ServerStorage(const ServerStorage&) = delete;
@@ -43,11 +49,17 @@ public:
     const TableShape& Shape() const override { return shape_; }
     RowSource& Rows() override { return rows_; }
 
-    void BeforeRead() override { connection_->BeforeRead(); }
-    bool Read(std::int64_t rowid, Row& row) override { return records_.Read(rowid, row); }
-    std::uint32_t Count() override { return records_.Count(); }
+    void BeforeRead() override {
+        connection_->Reading([&] { connection_->BeforeRead(); });
+    }
+    bool Read(std::int64_t rowid, Row& row) override {
+        return connection_->Reading([&] { return records_.Read(rowid, row); });
+    }
+    std::uint32_t Count() override {
+        return connection_->Reading([&] { return records_.Count(); });
+    }
     std::optional<IndexShape> FindIndex(const std::string& indexName) override {
-        return pg::FindIndex(*connection_, shape_, indexName);
+        return connection_->Reading([&] { return pg::FindIndex(*connection_, shape_, indexName); });
     }
 
     std::int64_t Insert(const std::vector<std::string>& values) override {

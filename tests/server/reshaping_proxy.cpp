@@ -111,6 +111,9 @@ ReshapingProxy::ReshapingProxy(const ClusterAddress& cluster, std::string firstC
     acceptor_ = std::thread([this] { Accept(); });
 }
 
+// A column name no result has: nothing is reshaped.
+ReshapingProxy::ReshapingProxy(const ClusterAddress& cluster) : ReshapingProxy(cluster, std::string(1, '\0'), 0) {}
+
 ReshapingProxy::~ReshapingProxy() {
     ::close(stop_[1]);
     acceptor_.join();
@@ -122,6 +125,20 @@ ReshapingProxy::~ReshapingProxy() {
 std::string ReshapingProxy::Through(const std::string& setting) const {
     // The last of a keyword given twice counts.
     return setting + " host=" + folder_.Path().string() + " port=" + std::to_string(kProxyPort);
+}
+
+void ReshapingProxy::CutAtNextCommit(bool reachesServer) { cut_ = reachesServer ? Cut::AfterCommit : Cut::BeforeCommit; }
+
+bool ReshapingProxy::CutHere(const std::string& bytes, int server) {
+    // A simple query (its type byte 'Q') whose text, ended by a zero byte, ends with COMMIT.
+    static const std::string kCommitEnd("COMMIT\0", 7);
+    if (cut_ == Cut::None || bytes.empty() || bytes[0] != 'Q' || !bytes.ends_with(kCommitEnd)) return false;
+    if (cut_.exchange(Cut::None) == Cut::AfterCommit && WriteAll(server, bytes)) {
+        // The server answers once it has committed.
+        pollfd answer{server, POLLIN, 0};
+        static_cast<void>(::poll(&answer, 1, 10000));
+    }
+    return true;
 }
 
 void ReshapingProxy::Accept() {
@@ -148,7 +165,8 @@ void ReshapingProxy::Serve(int client) {
         if (::poll(waits, 3, -1) < 0 || waits[2].revents != 0) break;
         if (waits[0].revents != 0) {
             const ssize_t got = ::read(client, buffer, sizeof buffer);
-            open = got > 0 && WriteAll(server, std::string(buffer, static_cast<std::size_t>(got)));
+            const std::string bytes(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+            open = got > 0 && !CutHere(bytes, server) && WriteAll(server, bytes);
         }
         if (open && waits[1].revents != 0) {
             const ssize_t got = ::read(server, buffer, sizeof buffer);

@@ -52,25 +52,6 @@ TEST_F(ServerFailures, APasswordInTheSettingIsRefusedAndNeverShown) {
     }
 }
 
-TEST_F(ServerFailures, ALostConnectionGivesBadFileNameOrNumberAndKeepsWhatWasAcknowledged) {
-    MakeTable({"1|NY|A|1"});
-    const std::string name = "doomed_" + Schema().Name();
-    UseSetting(Schema().Setting() + " application_name=" + name);
-    Open();
-    SetIndex(kHandle, "ZIP");
-    InsertRecord(kHandle, RecordOf("2|NY|ACKNOWLEDGED|1").Bytes());
-    ASSERT_EQ(Admin("SELECT count(pg_terminate_backend(pid, 20000)) FROM pg_stat_activity WHERE application_name = '" +
-                    name + "'"),
-              "1");
-    const std::string record = RecordOf("3|NY|LOST|1").Bytes();
-    EXPECT_EQ(FailureOf([&] { InsertRecord(kHandle, record); }), StoreMessage::BadFileNameOrNumber);
-    EXPECT_EQ(FailureOf([] { MoveFirst(kHandle); }), StoreMessage::BadFileNameOrNumber);
-    CloseAll();
-    Open();
-    SetIndex(kHandle, "ZIP");
-    EXPECT_EQ(ZipsForward(kHandle), (std::vector<std::string>{"1", "2"}));
-}
-
 // Opens the zip code table again, as the programs do.
 void Reopen() {
     CloseAll();

@@ -46,6 +46,11 @@ TEST_F(SettingsTest, TheDatabaseLineKeepsEverythingAfterItsFirstEqualsSign) {
     const Settings settings = Read("# the office's server\n\ndatabase=host=db.example.org dbname=quorvane\n");
     EXPECT_EQ(settings.database, "host=db.example.org dbname=quorvane");
     EXPECT_EQ(Read("database=\n").database, "");
+    // Several hosts, for libpq to try in turn, as written.
+    for (const std::string hosts : {"host=db1,db2 port=5432,5433 dbname=quorvane target_session_attrs=read-write",
+                                    "postgresql://db1:5432,db2:5433/quorvane?target_session_attrs=prefer-standby"}) {
+        EXPECT_EQ(Read("database=" + hosts + "\n").database, hosts);
+    }
 }
 
 TEST_F(SettingsTest, BlanksAroundTheEqualsSignIndentedCommentsAndWindowsLineEndsAreRead) {

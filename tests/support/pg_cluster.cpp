@@ -130,7 +130,7 @@ std::optional<std::string> ClusterUnavailable() {
     return std::nullopt;
 }
 
-TestCluster::TestCluster(ClusterUse use) : use_(use) {
+void TestCluster::MakeFolder() {
     if (const auto reason = ClusterUnavailable()) throw std::runtime_error(*reason);
     std::string pattern = (fs::temp_directory_path() / "qrvn-pg-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for the cluster");
@@ -143,17 +143,33 @@ TestCluster::TestCluster(ClusterUse use) : use_(use) {
         }
     }
     address_.port = FreePort();
+}
+
+TestCluster::TestCluster(ClusterUse use) : use_(use) {
+    Make("initdb", {"-U", ClusterSuperuser, "-A", "trust", "-E", "UTF8", "--no-locale", "--no-sync"});
+}
+
+TestCluster::TestCluster(const ClusterAddress& primary, ClusterUse use) : use_(use) {
+    // A fast checkpoint, so that the backup does not wait for a spread one.
+    Make("pg_basebackup", {"-h", primary.folder.string(), "-p", std::to_string(primary.port), "-U", ClusterSuperuser,
+                           "-R", "-X", "stream", "-c", "fast", "--no-sync"});
+}
+
+void TestCluster::Make(const std::string& program, std::vector<std::string> args) {
+    MakeFolder();
     try {
-        RunServerProgram("initdb",
-                         {"-D", DataFolder(address_).string(), "-U", ClusterSuperuser, "-A", "trust", "-E", "UTF8",
-                          "--no-locale", "--no-sync"},
-                         address_.folder);
+        args.insert(args.begin(), {"-D", DataFolder(address_).string()});
+        RunServerProgram(program, args, address_.folder);
         StartServer(address_, use_);
     } catch (...) {
         std::error_code ignored;
         fs::remove_all(address_.folder, ignored);
         throw;
     }
+}
+
+void TestCluster::Promote() {
+    RunServerProgram("pg_ctl", {"-D", DataFolder(address_).string(), "-w", "promote"}, address_.folder);
 }
 
 TestCluster::~TestCluster() {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct pg_conn;
 
@@ -77,6 +78,10 @@ public:
     // Makes and starts a new cluster; throws std::runtime_error with the reason when it
     // cannot.
     explicit TestCluster(ClusterUse use = ClusterUse::Tests);
+    // Makes and starts a standby of the running cluster at primary: a base backup of it
+    // (pg_basebackup -R) that replays what primary streams to it, read-only until
+    // promoted; throws std::runtime_error with the reason when it cannot.
+    explicit TestCluster(const ClusterAddress& primary, ClusterUse use = ClusterUse::Tests);
     // Stops the server, unless released, and removes its folder.
     ~TestCluster();
     TestCluster(const TestCluster&) = delete;
@@ -87,10 +92,18 @@ public:
     // it again.
     void Stop();
     void Start();
+    // Makes a standby the primary (pg_ctl promote), and waits until it takes writes.
+    void Promote();
     // Leaves the cluster running and in place when the object goes (for the fixture).
     void Release() { released_ = true; }
 
 private:
+    // A new folder of the cluster, given to the server's user, and a free port.
+    void MakeFolder();
+    // Makes the cluster's folder, its data folder with program (initdb, pg_basebackup)
+    // given args and the data folder ("-D"), and starts it; nothing is left on a failure.
+    void Make(const std::string& program, std::vector<std::string> args);
+
     ClusterAddress address_;
     ClusterUse use_;
     bool released_ = false;

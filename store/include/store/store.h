@@ -49,7 +49,11 @@
 //   the server cannot be reached, refuses the login, or has no
 //   such database; the system's libpq (libpq.so.5, loaded at
 //   the first use of a server) cannot be loaded; the connection
-//   is lost (the server stopped, the session ended); a setting
+//   is lost (the server stopped, the session ended) and cannot
+//   be made again within 10 seconds (a read is done again on a
+//   new session, and so is a write that had not sent its
+//   commit, so that a restart or a failover to a standby that
+//   the setting names is ridden out: pg_connection.h); a setting
 //   that libpq cannot read or that holds a password; the role
 //   may not read the table, or may not create it where it is
 //   missing; a name longer than the server keeps (63 bytes,
@@ -57,8 +61,11 @@
 //   a right refused to a write (INSERT, UPDATE, DELETE; only the
 //   table's owner creates, deletes indexes and deletes the
 //   database): the table stays open for reading; a read-only
-//   server; another session's lock held longer than 30 seconds
-//   (the cause says so); a deadlock ........................... "Bad file mode"
+//   server (a standby: the cause says so); a write whose
+//   connection was lost after its commit was sent, before the
+//   server answered (the cause says that the edit may not have
+//   been stored); another session's lock held longer than 30
+//   seconds (the cause says so); a deadlock ................... "Bad file mode"
 //   DeleteDatabase while another session holds a table of the
 //   store locked for 30 seconds (the cause says so) ........... "Database in use by another program"
 //   the table, a column or an index of the store gone from the
