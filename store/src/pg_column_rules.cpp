@@ -10,8 +10,9 @@ namespace qrvn::pg {
 
 namespace {
 
-// Builds an expression in one form. Literals hold no quote and no backslash, so that
-// both forms, whatever standard_conforming_strings says, are the text itself.
+// Builds an expression in one form. Literals hold no quote and no backslash (written
+// chr(92)), so that both forms, whatever standard_conforming_strings says, are the text
+// itself; they may hold any other character, the control characters among them.
 class Builder {
 public:
     explicit Builder(Form form) : written_(form == Form::Written) {}
@@ -36,12 +37,9 @@ public:
     std::string Literal(std::string_view text) const {
         return std::string("'").append(text).append(written_ ? "'" : "'::text");
     }
-    std::string Character(int code) const { return Call("chr", {std::to_string(code)}); }
-    // The characters of key.
-    std::string Characters(std::string_view key) const {
-        std::string text = Character(static_cast<unsigned char>(key[0]));
-        for (std::size_t i = 1; i < key.size(); ++i) text = Operator("||", text, Character(static_cast<unsigned char>(key[i])));
-        return text;
+    // A text of characters as a literal, but a backslash, which no literal holds.
+    std::string Characters(std::string_view text) const {
+        return text == "\\" ? Call("chr", {std::to_string('\\')}) : Literal(text);
     }
     std::string InCollationC(const std::string& text) const {
         return "(" + text + " COLLATE " + (written_ ? "pg_catalog.\"C\"" : "\"C\"") + ")";
@@ -92,15 +90,18 @@ const CharacterKeys& Keys() {
 std::string OrderKeyExpression(Form form, std::string_view column) {
     const Builder sql(form);
     const std::string value(column);
-    std::string key = sql.Call(
-        "upper", {sql.InCollationC(sql.Call("rtrim", {sql.Call("substr", {value, "1", std::to_string(TextOrderLength)}),
-                                                      sql.Literal(" ")}))});
+    const std::string ordered =
+        sql.Call("rtrim", {sql.Call("substr", {value, "1", std::to_string(TextOrderLength)}), sql.Literal(" ")});
+    std::string key = sql.Call("upper", {sql.InCollationC(ordered)});
     for (const auto& [code, replacement] : Keys().replaced) {
-        key = sql.Call("replace", {key, sql.Character(code), sql.Characters(replacement)});
+        const std::string character(1, static_cast<char>(code));
+        key = sql.Call("replace", {key, sql.Characters(character), sql.Characters(replacement)});
     }
-    const std::string high = sql.Call("regexp_replace", {value, sql.Literal("[^\x80-\xff]+"), sql.Literal(""), sql.Literal("g")});
-    return sql.Call("translate",
-                    {key, high, sql.Call("translate", {high, sql.Literal(Keys().translatedFrom), sql.Literal(Keys().translatedTo)})});
+    const std::string high =
+        sql.Call("regexp_replace", {value, sql.Literal("[^\x80-\xff]+"), sql.Literal(""), sql.Literal("g")});
+    const std::string highKeys =
+        sql.Call("translate", {high, sql.Literal(Keys().translatedFrom), sql.Literal(Keys().translatedTo)});
+    return sql.Call("translate", {key, high, highKeys});
 }
 
 std::string ValueCheck(Form form, std::string_view column, std::size_t width) {
