@@ -10,9 +10,9 @@ namespace qrvn::pg {
 
 namespace {
 
-// Builds an expression in one form. Literals hold no quote and no backslash (written
-// chr(92)), so that both forms, whatever standard_conforming_strings says, are the text
-// itself; they may hold any other character, the control characters among them.
+// Builds an expression in one form. Literals hold no backslash (written chr(92)), so
+// that both forms, whatever standard_conforming_strings says, are the text itself with
+// its quotes doubled; they may hold any other character, control characters among them.
 class Builder {
 public:
     explicit Builder(Form form) : written_(form == Form::Written) {}
@@ -35,7 +35,9 @@ public:
         return "(" + left + " AND " + right + ")";
     }
     std::string Literal(std::string_view text) const {
-        return std::string("'").append(text).append(written_ ? "'" : "'::text");
+        std::string literal = "'";
+        for (const char c : text) literal.append(c == '\'' ? 2 : 1, c);
+        return literal.append(written_ ? "'" : "'::text");
     }
     // A text of characters as a literal, but a backslash, which no literal holds.
     std::string Characters(std::string_view text) const {
@@ -70,7 +72,7 @@ CharacterKeys SortCharacters() {
         const std::string key = KeyOfCharacter(code);
         if (key.size() == 1 && static_cast<unsigned char>(key[0]) == code) continue;  // itself
         if (code >= 'a' && code <= 'z') continue;                                      // upper
-        if (key.size() > 1 || key[0] == '\'' || key[0] == '\\') {
+        if (key.size() > 1 || key[0] == '\\') {
             keys.replaced.emplace_back(code, key);
         } else {
             keys.translatedFrom += static_cast<char>(code);
