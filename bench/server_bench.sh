@@ -41,7 +41,6 @@ operations=2000
 echo YES >"$work/yes.txt"
 table='"QorvInfo"'
 values='"ZipCode", "State", "City", "AreaCode"'
-keys='"ZipCode:key", "State:key", "City:key", "AreaCode:key"'
 
 # The store's three indexes, as psql builds them on its table: name|columns.
 peer_indexes=('ZIP|"ZipCode:key", "row:id"' 'STATE|"State:key", "City:key", "ZipCode:key", "row:id"'
@@ -55,12 +54,14 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 seconds() { local start=$EPOCHREALTIME; "$@" >/dev/null; awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }'; }
 sql() { PGOPTIONS='-c client_min_messages=warning' "$psql" -X -q -A -t -v ON_ERROR_STOP=1 "$server" "$@"; }
 
-# psql's part of the build: the store's table (its columns, defaults and primary key,
-# copied from the one QRVNGEN made), the rows as COPY sends them, the three indexes.
+# psql's part of the build: the store's table (its columns, defaults, generated keys,
+# checks and primary key, copied from the one QRVNGEN made), the rows as COPY sends them
+# (the server computing their keys), the three indexes.
 peer_build() {
   sql -c "DROP TABLE IF EXISTS peer" \
-      -c "CREATE TABLE peer (LIKE $table INCLUDING DEFAULTS INCLUDING IDENTITY, PRIMARY KEY (\"row:id\"))" \
-      -c "\\copy peer FROM '$work/rows.copy' (FORMAT binary)" \
+      -c "CREATE TABLE peer (LIKE $table INCLUDING DEFAULTS INCLUDING IDENTITY INCLUDING GENERATED
+            INCLUDING CONSTRAINTS, PRIMARY KEY (\"row:id\"))" \
+      -c "\\copy peer (\"row:id\", $values) FROM '$work/rows.copy' (FORMAT binary)" \
       "${peer_create[@]}"
 }
 
@@ -74,15 +75,15 @@ write_peer_scripts() {
   awk -v n="$operations" -v t="$table" -v o="$order" -v r="$select" 'BEGIN {
     srand(20261214)
     for (i = 0; i < n; i++) {
-      printf "SELECT \"row:id\" AS id FROM %s WHERE (\"ZipCode:key\") >= (%s::bytea) %s LIMIT 1 \\gset\n%s\n",
+      printf "SELECT \"row:id\" AS id FROM %s WHERE (\"ZipCode:key\") >= (%s) %s LIMIT 1 \\gset\n%s\n",
              t, sprintf("\047%05d\047", int(rand() * 99900)), o, r
     }
   }' >"$work/seek.sql"
   {
-    echo "SELECT \"row:id\" AS id, encode(\"ZipCode:key\", 'hex') AS k FROM $table $order LIMIT 1 \\gset"
+    echo "SELECT \"row:id\" AS id, \"ZipCode:key\" AS k FROM $table $order LIMIT 1 \\gset"
     for _ in $(seq "$operations"); do
-      echo "SELECT \"row:id\" AS id, encode(\"ZipCode:key\", 'hex') AS k FROM $table"
-      echo "  WHERE (\"ZipCode:key\", \"row:id\") > (decode(:'k', 'hex'), :id) $order LIMIT 1 \\gset"
+      echo "SELECT \"row:id\" AS id, \"ZipCode:key\" AS k FROM $table"
+      echo "  WHERE (\"ZipCode:key\", \"row:id\") > (:'k', :id) $order LIMIT 1 \\gset"
       echo "$select"
     done
   } >"$work/next.sql"
@@ -115,7 +116,7 @@ for rows in "${sizes[@]}"; do
     echo "server $(cd "$work/server" && seconds env QRVN_DATABASE="$server" ./QRVNGEN <"$work/yes.txt")" >>"$work/builds.txt"
     echo "file $(cd "$work/file" && seconds env QRVN_DATABASE= ./QRVNGEN <"$work/yes.txt")" >>"$work/builds.txt"
     [ "$round" -gt 1 ] ||
-      sql -c "\\copy (SELECT \"row:id\", $values, $keys FROM $table ORDER BY \"row:id\") TO '$work/rows.copy' (FORMAT binary)"
+      sql -c "\\copy (SELECT \"row:id\", $values FROM $table ORDER BY \"row:id\") TO '$work/rows.copy' (FORMAT binary)"
     echo "psql $(seconds peer_build)" >>"$work/builds.txt"
   done
   rm -f "$work/rows.copy" "$work"/*/QRVN?.DAT
@@ -127,8 +128,7 @@ for rows in "${sizes[@]}"; do
   write_peer_scripts
 
   # Lookup: the same rows from all three.
-  query="SELECT convert_from(\"State\", 'LATIN1'), convert_from(\"City\", 'LATIN1'), convert_from(\"ZipCode\", 'LATIN1'),
-         convert_from(\"AreaCode\", 'LATIN1') FROM $table WHERE (\"State:key\", \"City:key\") >= ('MI', 'SAINT JOSEPH')
+  query="SELECT \"State\", \"City\", \"ZipCode\", \"AreaCode\" FROM $table WHERE (\"State:key\", \"City:key\") >= ('MI', 'SAINT JOSEPH')
          AND \"State:key\" = 'MI' AND substr(\"City:key\", 1, 12) = 'SAINT JOSEPH'
          ORDER BY \"State:key\", \"City:key\", \"ZipCode:key\", \"row:id\""
   ours=$(cd / && QRVN_DATABASE=$server "$work/server/QRVS" Saint Joseph, MI | sed -n '8,$p' | sed '/^$/,$d' | tr -s ' ' | sed 's/ $//')

@@ -62,10 +62,12 @@ MadeColumn MadeKeyColumn(const FoundColumn& described, bool earlier) {
     return MadeColumn{kTextType, kCollationC, "s", OrderKeyExpression(Form::Shown, described.quotedName), "0", ""};
 }
 
-bool IsMade(const FoundColumn& found, const MadeColumn& made) {
+// Whether the column found is as made; its expressions compared only when shown (not
+// known already, see LookUpTable).
+bool IsMade(const FoundColumn& found, const MadeColumn& made, bool shown) {
     return found.type == made.type && found.collation == made.collation && found.notNull && found.identity.empty() &&
-           found.generated == made.generated && found.defaultValue == made.defaultValue && found.checks == made.checks &&
-           found.check == made.check;
+           found.generated == made.generated && found.checks == made.checks &&
+           (!shown || (found.defaultValue == made.defaultValue && found.check == made.check));
 }
 
 // The store's tables of the schema: their names, and their oids as an array of the
@@ -104,8 +106,8 @@ std::string QuotedList(const Connection& connection, const std::vector<std::stri
 }
 
 std::optional<TableShape> FindTable(Connection& connection, const std::string& tableName, const TableDescriptor& layout,
-                                    EarlierFormat earlier) {
-    const std::optional<FoundTable> table = LookUpTable(connection, tableName);
+                                    EarlierFormat earlier, const std::string& knownExpressions) {
+    const std::optional<FoundTable> table = LookUpTable(connection, tableName, knownExpressions);
     if (!table) return std::nullopt;
     if (!table->readable) {
         throw StoreError(StoreCode::BadFileNameOrNumber,
@@ -145,12 +147,14 @@ std::optional<TableShape> FindTable(Connection& connection, const std::string& t
     // The format is the first described column's: every column must be of it.
     const bool earlierFormat =
         !shape.columnNames.empty() && table->ColumnNamed(shape.columnNames.front()).type == kByteaType;
+    const bool shown = table->expressionRows != knownExpressions;
     for (std::size_t i = 0; i < shape.columnNames.size(); ++i) {
         const FoundColumn& described = table->ColumnNamed(shape.columnNames[i]);
-        if (!IsMade(described, MadeDescribedColumn(described, earlierFormat))) throw notMade(described.name);
+        if (!IsMade(described, MadeDescribedColumn(described, earlierFormat), shown)) throw notMade(described.name);
         const FoundColumn& key = table->ColumnNamed(shape.keyNames[i]);
-        if (!IsMade(key, MadeKeyColumn(described, earlierFormat))) throw notMade(key.name);
+        if (!IsMade(key, MadeKeyColumn(described, earlierFormat), shown)) throw notMade(key.name);
     }
+    shape.expressionRows = table->expressionRows;
     if (!earlierFormat) return shape;
     if (earlier == EarlierFormat::Refuse) throw EarlierFormatRefused();
     CarryTableForward(connection, *table, shape);
@@ -158,7 +162,8 @@ std::optional<TableShape> FindTable(Connection& connection, const std::string& t
 }
 
 void CheckTableUnchanged(Connection& connection, const TableShape& table, const TableDescriptor& layout) {
-    const std::optional<TableShape> found = FindTable(connection, table.name, layout);
+    const std::optional<TableShape> found =
+        FindTable(connection, table.name, layout, EarlierFormat::Refuse, table.expressionRows);
     if (!found || found->name != table.name || found->columnNames != table.columnNames ||
         found->keyNames != table.keyNames) {
         throw StoreError(StoreCode::NeedsRepair, "the table \"" + table.name + "\" changed since it was opened");

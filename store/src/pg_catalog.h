@@ -67,8 +67,11 @@ enum class EarlierFormat { CarryForward, Refuse };
 // expression or CHECK not the store's, byte for byte) gives "Database needs repair" with
 // what was found as its cause (StoreError::Cause), before any of it runs. A table of an
 // earlier format is brought forward (pg_earlier_format.h) or refused, as earlier says.
+// Expressions whose catalog rows are knownExpressions (a TableShape's expressionRows,
+// compared when it was found) are not shown and compared again.
 std::optional<TableShape> FindTable(Connection& connection, const std::string& tableName, const TableDescriptor& layout,
-                                    EarlierFormat earlier = EarlierFormat::Refuse);
+                                    EarlierFormat earlier = EarlierFormat::Refuse,
+                                    const std::string& knownExpressions = "");
 // Finds table (as FindTable found it) again, in a transaction that holds a lock on it that
 // keeps its definition from changing (ROW EXCLUSIVE or stronger): anything added to it
 // since gives "Database needs repair" with its cause, before the write that would run it,

@@ -10,8 +10,9 @@ namespace qrvn::pg {
 
 namespace {
 
-// Builds an expression in one form. Literals hold no quote and no backslash, so that
-// both forms, whatever standard_conforming_strings says, are the text itself.
+// Builds an expression in one form. Literals hold no backslash (written chr(92)), so
+// that both forms, whatever standard_conforming_strings says, are the text itself with
+// its quotes doubled; they may hold any other character, control characters among them.
 class Builder {
 public:
     explicit Builder(Form form) : written_(form == Form::Written) {}
@@ -34,14 +35,13 @@ public:
         return "(" + left + " AND " + right + ")";
     }
     std::string Literal(std::string_view text) const {
-        return std::string("'").append(text).append(written_ ? "'" : "'::text");
+        std::string literal = "'";
+        for (const char c : text) literal.append(c == '\'' ? 2 : 1, c);
+        return literal.append(written_ ? "'" : "'::text");
     }
-    std::string Character(int code) const { return Call("chr", {std::to_string(code)}); }
-    // The characters of key.
-    std::string Characters(std::string_view key) const {
-        std::string text = Character(static_cast<unsigned char>(key[0]));
-        for (std::size_t i = 1; i < key.size(); ++i) text = Operator("||", text, Character(static_cast<unsigned char>(key[i])));
-        return text;
+    // A text of characters as a literal, but a backslash, which no literal holds.
+    std::string Characters(std::string_view text) const {
+        return text == "\\" ? Call("chr", {std::to_string('\\')}) : Literal(text);
     }
     std::string InCollationC(const std::string& text) const {
         return "(" + text + " COLLATE " + (written_ ? "pg_catalog.\"C\"" : "\"C\"") + ")";
@@ -72,7 +72,7 @@ CharacterKeys SortCharacters() {
         const std::string key = KeyOfCharacter(code);
         if (key.size() == 1 && static_cast<unsigned char>(key[0]) == code) continue;  // itself
         if (code >= 'a' && code <= 'z') continue;                                      // upper
-        if (key.size() > 1 || key[0] == '\'' || key[0] == '\\') {
+        if (key.size() > 1 || key[0] == '\\') {
             keys.replaced.emplace_back(code, key);
         } else {
             keys.translatedFrom += static_cast<char>(code);
@@ -92,15 +92,18 @@ const CharacterKeys& Keys() {
 std::string OrderKeyExpression(Form form, std::string_view column) {
     const Builder sql(form);
     const std::string value(column);
-    std::string key = sql.Call(
-        "upper", {sql.InCollationC(sql.Call("rtrim", {sql.Call("substr", {value, "1", std::to_string(TextOrderLength)}),
-                                                      sql.Literal(" ")}))});
+    const std::string ordered =
+        sql.Call("rtrim", {sql.Call("substr", {value, "1", std::to_string(TextOrderLength)}), sql.Literal(" ")});
+    std::string key = sql.Call("upper", {sql.InCollationC(ordered)});
     for (const auto& [code, replacement] : Keys().replaced) {
-        key = sql.Call("replace", {key, sql.Character(code), sql.Characters(replacement)});
+        const std::string character(1, static_cast<char>(code));
+        key = sql.Call("replace", {key, sql.Characters(character), sql.Characters(replacement)});
     }
-    const std::string high = sql.Call("regexp_replace", {value, sql.Literal("[^\x80-\xff]+"), sql.Literal(""), sql.Literal("g")});
-    return sql.Call("translate",
-                    {key, high, sql.Call("translate", {high, sql.Literal(Keys().translatedFrom), sql.Literal(Keys().translatedTo)})});
+    const std::string high =
+        sql.Call("regexp_replace", {value, sql.Literal("[^\x80-\xff]+"), sql.Literal(""), sql.Literal("g")});
+    const std::string highKeys =
+        sql.Call("translate", {high, sql.Literal(Keys().translatedFrom), sql.Literal(Keys().translatedTo)});
+    return sql.Call("translate", {key, high, highKeys});
 }
 
 std::string ValueCheck(Form form, std::string_view column, std::size_t width) {

@@ -1,6 +1,6 @@
 #pragma once
 // What the server itself computes and checks on every row of a table of the store, for
-// every client alike (a program, psql, COPY, a replication of the table): the order key
+// every client alike (a program, psql, COPY, a replica's session): the order key
 // of a described column, which its key column "C:key" is generated from, and the rule
 // its values keep, a CHECK constraint (pg_catalog.h).
 //
@@ -24,10 +24,10 @@
 //   the first 255 characters, trailing blanks dropped ............ substr, rtrim
 //   the letters a-z as their capitals ............................ upper in "C", which
 //                                                                  changes a-z alone
-//   each character of a key of two bytes, and each whose key
-//   is a quote or a backslash (so that no literal holds either),
-//   as its key, in code order (no replace meets what an earlier
-//   one put in) ................................................. replace, one each
+//   each character of a key of two bytes, and the one whose key
+//   is a backslash (no literal holds one: chr(92)), as its key,
+//   in code order (no replace meets what an earlier one put
+//   in) ......................................................... replace, one each
 //   each other character from 128 on as its key ................. translate, over the
 //                                                                  characters of the
 //                                                                  value from 128 on

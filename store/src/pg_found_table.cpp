@@ -9,11 +9,6 @@ namespace {
 // The first object of a kind on the table (c), by name, or NULL.
 #define QRVN_FIRST(what, from) "(SELECT " what " FROM " from " ORDER BY 1 LIMIT 1)"
 
-// The CHECK constraints over the column (a) alone.
-#define QRVN_CHECKS_OF_COLUMN                                                                     \
-    "pg_catalog.pg_constraint k WHERE k.conrelid OPERATOR(pg_catalog.=) c.oid AND k.contype "  \
-    "OPERATOR(pg_catalog.=) 'c' AND k.conkey OPERATOR(pg_catalog.=) ARRAY[a.attnum]"
-
 // One row per column of each matching table (one row with NULL columns for a table
 // without any), the table's own values repeated on each.
 constexpr const char* kLookUp =
@@ -34,15 +29,27 @@ constexpr const char* kLookUp =
     QRVN_FIRST("h.relname", "pg_catalog.pg_inherits n JOIN pg_catalog.pg_class h ON h.oid OPERATOR(pg_catalog.=) "
                             "n.inhrelid WHERE n.inhparent OPERATOR(pg_catalog.=) c.oid") ", "
     "a.attname, a.atttypid, pg_catalog.col_description(c.oid, a.attnum), a.attidentity, a.attgenerated, "
-    "pg_catalog.pg_get_expr(d.adbin, d.adrelid), c.oid, pg_catalog.quote_ident(a.attname), a.attcollation, "
-    "a.attnotnull, "
-    "(SELECT pg_catalog.count(*) FROM " QRVN_CHECKS_OF_COLUMN "), "
-    "(SELECT pg_catalog.min(pg_catalog.pg_get_constraintdef(k.oid)) FROM " QRVN_CHECKS_OF_COLUMN ") "
+    "CASE WHEN e.rows OPERATOR(pg_catalog.=) $3 THEN NULL ELSE pg_catalog.pg_get_expr(d.adbin, d.adrelid) END, "
+    "c.oid, pg_catalog.quote_ident(a.attname), a.attcollation, a.attnotnull, v.checks, v.first, e.rows "
     "FROM pg_catalog.pg_class c "
+    // The versions of the rows that hold the table's expressions: its defaults and
+    // generation expressions, and its constraints.
+    "CROSS JOIN LATERAL (SELECT pg_catalog.concat((SELECT pg_catalog.string_agg(r.oid::pg_catalog.text "
+    "OPERATOR(pg_catalog.||) ':' OPERATOR(pg_catalog.||) r.xmin::pg_catalog.text, ',' ORDER BY r.oid) "
+    "FROM pg_catalog.pg_attrdef r WHERE r.adrelid OPERATOR(pg_catalog.=) c.oid), ';', "
+    "(SELECT pg_catalog.string_agg(r.oid::pg_catalog.text OPERATOR(pg_catalog.||) ':' OPERATOR(pg_catalog.||) "
+    "r.xmin::pg_catalog.text, ',' ORDER BY r.oid) FROM pg_catalog.pg_constraint r "
+    "WHERE r.conrelid OPERATOR(pg_catalog.=) c.oid)) AS rows) e "
     "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid OPERATOR(pg_catalog.=) c.oid "
     "AND a.attnum OPERATOR(pg_catalog.>) 0 AND NOT a.attisdropped "
     "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid OPERATOR(pg_catalog.=) a.attrelid "
     "AND d.adnum OPERATOR(pg_catalog.=) a.attnum "
+    // The CHECK constraints over the column alone: how many, and the first as the server shows it.
+    "LEFT JOIN LATERAL (SELECT pg_catalog.count(*) AS checks, pg_catalog.min(CASE WHEN e.rows "
+    "OPERATOR(pg_catalog.=) $3 THEN NULL ELSE pg_catalog.pg_get_constraintdef(k.oid) END) AS first "
+    "FROM pg_catalog.pg_constraint k "
+    "WHERE k.conrelid OPERATOR(pg_catalog.=) c.oid AND k.contype OPERATOR(pg_catalog.=) 'c' "
+    "AND k.conkey OPERATOR(pg_catalog.=) ARRAY[a.attnum]) v ON true "
     "WHERE c.relnamespace OPERATOR(pg_catalog.=) $1::pg_catalog.oid "
     "AND (c.relkind OPERATOR(pg_catalog.=) 'r' OR c.relkind OPERATOR(pg_catalog.=) 'p') "
     "AND pg_catalog.upper(c.relname COLLATE pg_catalog.\"C\") OPERATOR(pg_catalog.=) "
@@ -50,12 +57,11 @@ constexpr const char* kLookUp =
     "ORDER BY c.oid, a.attnum";
 
 #undef QRVN_FIRST
-#undef QRVN_CHECKS_OF_COLUMN
 
 enum Field {
     kName, kReadable, kComment, kKind, kRowSecurity, kTrigger, kRule, kPolicy, kConstraint, kIndex, kInheriting,
     kColumn, kType, kDeclaredType, kIdentity, kGenerated, kDefault, kOid, kQuotedColumn, kCollation, kNotNull,
-    kChecks, kCheck, kFields
+    kChecks, kCheck, kExpressionRows, kFields
 };
 
 // What kind of thing each of the fields kTrigger to kInheriting names.
@@ -85,13 +91,16 @@ const FoundColumn& FoundTable::ColumnNamed(const std::string& columnName) const 
                          [&](const FoundColumn& column) { return column.name == columnName; });
 }
 
-std::optional<FoundTable> LookUpTable(Connection& connection, const std::string& tableName) {
-    const Result found = connection.RunPrepared("qrvn_look_up_table", kLookUp,
-                                                Params().Text(std::to_string(connection.SchemaOid())).Text(tableName),
-                                                Columns(kFields, Column::Text));
+std::optional<FoundTable> LookUpTable(Connection& connection, const std::string& tableName,
+                                     const std::string& knownExpressions) {
+    const Result found = connection.RunPrepared(
+        "qrvn_look_up_table", kLookUp,
+        Params().Text(std::to_string(connection.SchemaOid())).Text(tableName).Text(knownExpressions),
+        Columns(kFields, Column::Text));
     if (found.Rows() == 0) return std::nullopt;
     FoundTable table{std::string(found.Bytes(0, kName)), std::string(found.Bytes(0, kOid)), found.Bytes(0, kReadable) == "t",
-                     std::string(found.Bytes(0, kComment)), ForeignOf(found, 0), {}};
+                     std::string(found.Bytes(0, kComment)), ForeignOf(found, 0), std::string(found.Bytes(0, kExpressionRows)),
+                     {}};
     for (int row = 0; row < found.Rows() && found.Bytes(row, kName) == table.name; ++row) {
         if (found.IsNull(row, kColumn)) continue;
         const auto field = [&](int at) { return std::string(found.Bytes(row, at)); };

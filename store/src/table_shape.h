@@ -26,6 +26,9 @@ struct TableShape {
     std::vector<std::string> columnNames;  // as created, one per described column
     std::vector<std::string> keyNames;     // the key column of each described column; none in a store file
     std::vector<std::size_t> widths;       // as described
+    // On a server, the versions of the catalog's rows holding the table's expressions as
+    // the store last compared them (pg_found_table.h); empty in a store file.
+    std::string expressionRows = {};
 
     std::size_t RecordLength() const;
 };

@@ -248,6 +248,36 @@ TEST_F(ServerPrograms, QrvngenRefusedWhileAWindowHasTheTableOpenNamesTheWindowsS
     EXPECT_EQ(Admin("SELECT count(*) FROM {t}"), std::to_string(StartRows.size()));
 }
 
+// Rows that plain SQL writes get their keys from the server: QRVS lists them in their
+// place, in whatever case and with whatever trailing blanks they were written, at once.
+TEST_F(ServerPrograms, QrvsListsRowsThatPlainSqlInsertsUpdatesAndDeletesInTheirPlace) {
+    MakeTable(StartRows);
+    ScratchDir folder;
+    const fs::path qrvs = CopyProgram("QRVS", folder.Path());
+    const auto michigan = [&] {
+        const ProcessResult listed = RunProcess(qrvs, {"--state", "MI", "--format=tsv", "--no-header"}, folder.Path());
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        return listed.out;
+    };
+    Admin("INSERT INTO {t} (\"ZipCode\", \"State\", \"City\", \"AreaCode\") "
+          "VALUES ('48901', 'mi', 'lansing', '517'), ('49001', 'MI', 'Kalamazoo   ', '269')");
+    EXPECT_EQ(michigan(), "49001\tMI\tKalamazoo\t269\n48901\tmi\tlansing\t517\n49085\tMI\tSAINT JOSEPH\t269\n");
+    Admin("UPDATE {t} SET \"City\" = 'Ann Arbor' WHERE \"City\" = 'lansing'");
+    Admin("DELETE FROM {t} WHERE \"ZipCode\" = '49001'");
+    EXPECT_EQ(michigan(), "48901\tmi\tAnn Arbor\t517\n49085\tMI\tSAINT JOSEPH\t269\n");
+}
+
+// The window finds a row that plain SQL inserted in its place: the first by zip code.
+TEST_F(ServerPrograms, TheWindowShowsARowThatPlainSqlInsertedInItsPlace) {
+    MakeTable(StartRows);
+    Admin("INSERT INTO {t} (\"ZipCode\", \"State\", \"City\", \"AreaCode\") VALUES ('00100', 'NY', 'PLAIN SQL', '631')");
+    ScratchDir folder;
+    QrvnDriver window(folder.Path(), CopyProgram("QRVN", folder.Path()));
+    ASSERT_TRUE(window.Started()) << window.Screen();
+    EXPECT_TRUE(window.WaitFor("PLAIN SQL")) << window.Screen();
+    EXPECT_EQ(window.Screen().find("HOLTSVILLE"), std::string::npos) << window.Screen();
+}
+
 TEST_F(ServerPrograms, QrvsRefusesATableWithATriggerAndAServerAnsweringWrongShapesSayingWhy) {
     MakeTable(StartRows);
     ScratchDir folder;

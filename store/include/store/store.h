@@ -70,20 +70,24 @@
 //   store locked for 30 seconds (the cause says so) ........... "Database in use by another program"
 //   the table, a column or an index of the store gone from the
 //   server while the table is open; a table of that name that is
-//   not the store's; one whose order keys an earlier Quorvane
-//   wrote, opened by a role other than its owner or by a program
+//   not the store's; one of an earlier Quorvane's format,
+//   opened by a role other than its owner or by a program
 //   that only reads (Formats below); damaged data reported by
 //   the server ................................................ "Database needs repair"
 //   a table with anything the store does not make, found before
 //   the first read: row-level security, a trigger, a rule, a
-//   policy, a constraint but the primary key, an index over an
-//   expression or part of the rows, a child table, a column, a
-//   default, an identity or a generated expression other than
-//   the store's; an answer of the server that does not hold what
-//   its statement asked for (the number of columns, their types,
-//   a value's length, the number of rows) .................... "Database needs repair"
+//   policy, a constraint but the primary key and the store's
+//   CHECKs, an index over an expression or part of the rows, a
+//   child table, a column, a default, an identity, a generated
+//   expression or a CHECK other than the store's; an answer of
+//   the server that does not hold what its statement asked for
+//   (the number of columns, their types, a value's length, the
+//   number of rows) .......................................... "Database needs repair"
 //     with the cause (StoreError::Cause): e.g. the table "QorvInfo" has a trigger "audit";
 //     the server answered with 4 columns where 5 were asked for
+//   a value that the table refuses: a control character (codes
+//   0-31, 127-159, which the programs never store) ............ "Type mismatch"
+//     with the server's words as the cause
 //   the server out of memory or connections .................. "Insufficient ISAM buffers"
 //   the server's disk full .................................... "Disk full"
 //   the installation's settings file cannot be used: SiteError (site/site_error.h),
@@ -130,9 +134,10 @@
 // other program gets "Database needs repair" with a cause (StoreError::Cause) that names
 // the format and the command that mends the file. So do a file of a later format and a
 // file whose unique index refuses the keys of this version's text order. On a server,
-// a table whose order keys an earlier Quorvane wrote is brought forward the same way
-// by a session of its owner (the keys written again from the values, every row kept,
-// in one transaction); any other session gets "Database needs repair" with the cause.
+// a table of an earlier Quorvane's format (its values bytea, its keys written by the
+// store) is brought forward the same way by a session of its owner (the values made
+// text, the keys computed by the server, every row kept, in one transaction); any other
+// session gets "Database needs repair" with the cause.
 //
 // Users: whoever may read the file may open it; a program that may not write it opens
 // it for reading only, creates and writes no file, and each of its writes fails with
