@@ -119,8 +119,13 @@ StoreError ExplainedOpenFailure(const DatabasePath& path, const StoreError& fail
 }  // namespace
 
 std::shared_ptr<SqliteFile> SqliteFile::Open(const DatabasePath& path) {
-    static const bool singleThread = sqlite3_config(SQLITE_CONFIG_SINGLETHREAD) == SQLITE_OK;
-    static_cast<void>(singleThread);  // too late once SQLite has started: then it keeps its mutexes
+    // Set before SQLite's first use (too late once it has started: it then keeps its
+    // mutexes and its default page cache). Pages are taken one by one as they are read:
+    // the default first takes room for 20 pages at once, which a program that reads a
+    // few pages pays for in page faults.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_SINGLETHREAD) == SQLITE_OK &&
+                                   sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
+    static_cast<void>(configured);
     UsePageChecksums();
     DatabaseHold hold = DatabaseHold::Take(path);
     std::weak_ptr<SqliteFile>& entry = OpenFiles()[hold.Id()];
