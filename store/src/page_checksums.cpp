@@ -104,7 +104,7 @@ int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
     return rc;
 }
 
-const sqlite3_io_methods kMethods = [] {
+constexpr sqlite3_io_methods kMethods = [] {
     sqlite3_io_methods methods = sqlite::PassThroughMethods();
     methods.xRead = Read;
     methods.xWrite = Write;
