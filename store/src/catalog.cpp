@@ -109,7 +109,8 @@ bool IsStoreTable(const std::vector<ExistingColumn>& columns, const std::string&
 }
 
 // Whether sql is how the store makes index name of table tableName, whose columns are
-// columns: CreateTableIndex's statement for the key columns it names.
+// columns: CreateTableIndex's statement for the key columns it names (unique when it
+// says so).
 bool IsStoreIndex(const std::vector<ExistingColumn>& columns, const std::string& name, const std::string& tableName,
                   std::string_view sql) {
     TableShape table{tableName, {}, {}, {}};
@@ -123,9 +124,7 @@ bool IsStoreIndex(const std::vector<ExistingColumn>& columns, const std::string&
         if (!column) return false;
         keyColumns.push_back(*column);
     }
-    const std::string indexName = name.substr(prefix.size());
-    return sql == IndexStatement(table, indexName, true, keyColumns) ||
-           sql == IndexStatement(table, indexName, false, keyColumns);
+    return sql == IndexStatement(table, name.substr(prefix.size()), sql.starts_with("CREATE UNIQUE "), keyColumns);
 }
 
 // The columns that table, an object of the schema, declares after its row id, when it is
@@ -137,22 +136,13 @@ std::optional<std::vector<ExistingColumn>> StoreTableColumns(const SchemaObject&
     return columns;
 }
 
-// The table of schema whose name matches tableName, as SQLite matches names.
-const SchemaObject* TableNamed(const Schema& schema, std::string_view tableName) {
+// The table of schema whose name matches tableName, as SQLite matches names: its place
+// in schema, or schema.size() when there is none.
+std::size_t TableNamed(const Schema& schema, std::string_view tableName) {
     const auto table = std::find_if(schema.begin(), schema.end(), [&](const SchemaObject& object) {
         return object.type == "table" && SameName(object.name, tableName);
     });
-    return table == schema.end() ? nullptr : &*table;
-}
-
-// Whether object is one the store makes: a table made by CreateTable, or an index of
-// such a table made by CreateTableIndex.
-bool MadeByStore(const Schema& schema, const SchemaObject& object) {
-    if (object.type == "table") return StoreTableColumns(object).has_value();
-    if (object.type != "index") return false;
-    const SchemaObject* table = TableNamed(schema, object.tableName);
-    const std::optional<std::vector<ExistingColumn>> columns = table ? StoreTableColumns(*table) : std::nullopt;
-    return columns && IsStoreIndex(*columns, object.name, object.tableName, object.sql);
+    return static_cast<std::size_t>(table - schema.begin());
 }
 
 StoreError NotMadeByStore(const SchemaObject& object) {
@@ -174,17 +164,28 @@ Schema ReadSchema(sqlite3* db) {
 }
 
 void VerifySchema(const Schema& schema) {
-    for (const SchemaObject& object : schema) {
-        if (!MadeByStore(schema, object)) throw NotMadeByStore(object);
+    // The columns of each table the store made, at the table's place, read once; then
+    // every object in the schema's order, each index against its table's columns.
+    std::vector<std::optional<std::vector<ExistingColumn>>> tableColumns(schema.size());
+    for (std::size_t at = 0; at < schema.size(); ++at) tableColumns[at] = StoreTableColumns(schema[at]);
+    for (std::size_t at = 0; at < schema.size(); ++at) {
+        const SchemaObject& object = schema[at];
+        bool made = tableColumns[at].has_value();
+        if (object.type == "index") {
+            const std::size_t table = TableNamed(schema, object.tableName);
+            made = table < schema.size() && tableColumns[table] &&
+                   IsStoreIndex(*tableColumns[table], object.name, object.tableName, object.sql);
+        }
+        if (!made) throw NotMadeByStore(object);
     }
 }
 
 std::optional<TableShape> FindTable(const Schema& schema, const std::string& tableName, const TableDescriptor& layout) {
-    const SchemaObject* table = TableNamed(schema, tableName);
-    if (table == nullptr) return std::nullopt;
-    const std::optional<std::vector<ExistingColumn>> columns = StoreTableColumns(*table);
-    if (!columns) throw NotMadeByStore(*table);
-    return MatchDescribedColumns(table->name, layout, *columns);
+    const std::size_t table = TableNamed(schema, tableName);
+    if (table == schema.size()) return std::nullopt;
+    const std::optional<std::vector<ExistingColumn>> columns = StoreTableColumns(schema[table]);
+    if (!columns) throw NotMadeByStore(schema[table]);
+    return MatchDescribedColumns(schema[table].name, layout, *columns);
 }
 
 void CreateTable(sqlite3* db, const std::string& tableName, const TableDescriptor& layout) {

@@ -117,14 +117,14 @@ Placing PlaceNewFile(const std::string& fullPath, const NewFileRights& rights, c
 // Whether fullPath names the file id (never through a symbolic link).
 bool Names(const std::string& fullPath, FileId id) {
     struct stat status {};
-    return ::lstat(fullPath.c_str(), &status) == 0 &&
-           FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)} == id;
+    return ::lstat(fullPath.c_str(), &status) == 0 && IdOf(status) == id;
 }
 
 // The database's lock file, opened for writing (never through a symbolic link, never
 // blocking on something other than a file), made first when it is missing; none when
-// this user may not open it so (or not make it).
-FileDescriptor OpenLockFile(const DatabasePath& path, const Folder& folder) {
+// this user may not open it so (or not make it). folder is the database's folder when
+// the caller has it open; otherwise it is opened only to make the lock file.
+FileDescriptor OpenLockFile(const DatabasePath& path, const Folder* folder) {
     const std::string lockPath = path.Full() + kLockFileSuffix;
     for (;;) {
         FileDescriptor lock(::open(lockPath.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -136,11 +136,13 @@ FileDescriptor OpenLockFile(const DatabasePath& path, const Folder& folder) {
         }
         if (IsRefusal(errno)) return {};
         if (errno != ENOENT) FailToOpen(errno);
+        std::optional<Folder> opened;
+        const Folder& in = folder != nullptr ? *folder : opened.emplace(path.folder);
         struct stat database {};
         const bool besideOne = ::geteuid() == 0 &&
-                               ::fstatat(folder.Fd(), path.name.c_str(), &database, AT_SYMLINK_NOFOLLOW) == 0;
+                               ::fstatat(in.Fd(), path.name.c_str(), &database, AT_SYMLINK_NOFOLLOW) == 0;
         const NewFileRights rights =
-            besideOne ? NewFileRights::OfLockFileBeside(database) : NewFileRights::In(folder).OfLockFile();
+            besideOne ? NewFileRights::OfLockFileBeside(database) : NewFileRights::In(in).OfLockFile();
         if (PlaceNewFile(lockPath, rights, "") == Placing::Refused) return {};
     }
 }
@@ -165,7 +167,7 @@ bool StillTheLockFile(const DatabasePath& path, const FileDescriptor& lock) {
 // by another program).
 void MakeDatabase(const DatabasePath& path) {
     const Folder folder(path.folder);
-    const FileDescriptor lock = OpenLockFile(path, folder);
+    const FileDescriptor lock = OpenLockFile(path, &folder);
     if (!lock.IsOpen()) FailToOpen(EACCES);
     if (!LockWithin(lock.Get(), LOCK_EX)) throw StoreError(StoreCode::BadFileMode, HoldersCause(path));
     if (!StillTheLockFile(path, lock)) return;  // removed meanwhile: the caller tries again
@@ -188,7 +190,7 @@ void MakeDatabase(const DatabasePath& path) {
 
 DatabaseHold DatabaseHold::Take(const DatabasePath& path) {
     for (;;) {
-        FileDescriptor lock = OpenLockFile(path, Folder(path.folder));
+        FileDescriptor lock = OpenLockFile(path, nullptr);
         if (lock.IsOpen()) {
             if (!LockWithin(lock.Get(), LOCK_SH)) throw StoreError(StoreCode::InUse, HoldersCause(path));
             if (!StillTheLockFile(path, lock)) continue;
@@ -203,7 +205,7 @@ DatabaseHold DatabaseHold::Take(const DatabasePath& path) {
         struct stat status {};
         if (::fstat(file.Get(), &status) != 0) FailToOpen(errno);
         if (!S_ISREG(status.st_mode)) throw StoreError(StoreCode::BadFileNameOrNumber, path.name + " is not a file");
-        const FileId id = IdOf(file.Get());
+        const FileId id = IdOf(status);
         if (Names(path.Full(), id)) return DatabaseHold(path, std::move(lock), std::move(file), id);
     }
 }
@@ -216,7 +218,7 @@ bool DatabaseInUse(const DatabasePath& path) {
     const Folder folder(path.folder);
     struct stat status {};
     if (::fstatat(folder.Fd(), path.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    const FileDescriptor lock = OpenLockFile(path, folder);
+    const FileDescriptor lock = OpenLockFile(path, &folder);
     return lock.IsOpen() && !LockNow(lock.Get(), LOCK_EX);
 }
 
@@ -226,8 +228,8 @@ void ReplaceDatabase(const DatabasePath& built, const DatabasePath& target, cons
     if (!made.IsOpen()) FailToOpen(errno);
     // The lock files of both names, taken at once: the target's stays its lock file, the
     // built one's goes with the build.
-    const FileDescriptor madeLock = OpenLockFile(built, folder);
-    const FileDescriptor targetLock = OpenLockFile(target, folder);
+    const FileDescriptor madeLock = OpenLockFile(built, &folder);
+    const FileDescriptor targetLock = OpenLockFile(target, &folder);
     if (!madeLock.IsOpen() || !targetLock.IsOpen()) FailToChange(EACCES);
     if (!LockNow(madeLock.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse, HoldersCause(built));
     if (!LockNow(targetLock.Get(), LOCK_EX)) throw StoreError(StoreCode::InUse, HoldersCause(target));
@@ -260,7 +262,7 @@ void RemoveDatabase(const DatabasePath& path) {
     const Folder folder(path.folder);
     FileDescriptor lock;
     do {
-        lock = OpenLockFile(path, folder);
+        lock = OpenLockFile(path, &folder);
         if (!lock.IsOpen()) {
             if (NothingThere(path, folder)) return;
             FailToChange(EACCES);

@@ -28,6 +28,10 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
 FileId IdOf(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) FailToOpen(errno);
+    return IdOf(status);
+}
+
+FileId IdOf(const struct stat& status) {
     return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 

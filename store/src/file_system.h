@@ -3,6 +3,7 @@
 // themselves, a file's identity, waiting for a lock, and the store's failure for a
 // system error.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -44,6 +45,8 @@ struct FileId {
 // The identity of the file open on fd ("Bad file name or number" when it cannot be
 // told).
 FileId IdOf(int fd);
+// The identity of the file a stat call described.
+FileId IdOf(const struct stat& status);
 
 // Takes a flock lock (LOCK_SH or LOCK_EX) on fd, trying again while another program
 // holds a conflicting one, for up to kBusyTimeout; false when it is still held then.

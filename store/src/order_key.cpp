@@ -21,7 +21,7 @@ struct CharacterKey {
 constexpr char kLowEscape = 0x01;
 constexpr char kEscape = 0x40;
 
-std::array<CharacterKey, 256> BuildCharacterKeys() {
+constexpr std::array<CharacterKey, 256> BuildCharacterKeys() {
     std::array<CharacterKey, 256> keys{};
     auto single = [](int byte) { return CharacterKey{1, {static_cast<char>(byte), 0}}; };
     auto escaped = [](char first, int second) { return CharacterKey{2, {first, static_cast<char>(second)}}; };
@@ -37,7 +37,8 @@ std::array<CharacterKey, 256> BuildCharacterKeys() {
     return keys;
 }
 
-const std::array<CharacterKey, 256> CharacterKeys = BuildCharacterKeys();
+// Made as the program is built, so that no program computes it as it starts.
+constexpr std::array<CharacterKey, 256> CharacterKeys = BuildCharacterKeys();
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "sqlite_layer.h"
 
@@ -79,11 +81,15 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
     if (!Ours(file)->sealed || !IsPage(amount, offset)) {
         return Below(file)->pMethods->xWrite(Below(file), data, amount, offset);
     }
-    // Sealed in a copy: SQLite's own page stays as it gave it.
-    thread_local std::array<unsigned char, kLargestPage> page;
-    std::memcpy(page.data(), data, static_cast<std::size_t>(amount));
-    SealPage(page.data(), amount, offset);
-    return Below(file)->pMethods->xWrite(Below(file), page.data(), amount, offset);
+    // Sealed in a copy: SQLite's own page stays as it gave it. The copy's room is taken
+    // at the first page written, so that a program that only reads never pays for it
+    // (as the thread's own storage it would be cleared at every program's start).
+    thread_local std::unique_ptr<unsigned char[]> page;
+    if (!page) page.reset(new (std::nothrow) unsigned char[kLargestPage]);
+    if (!page) return SQLITE_IOERR_NOMEM;
+    std::memcpy(page.get(), data, static_cast<std::size_t>(amount));
+    SealPage(page.get(), amount, offset);
+    return Below(file)->pMethods->xWrite(Below(file), page.get(), amount, offset);
 }
 
 // A mapped page that fails its check is handed back unmapped, so that SQLite reads it
@@ -98,7 +104,7 @@ int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
     return rc;
 }
 
-const sqlite3_io_methods kMethods = [] {
+constexpr sqlite3_io_methods kMethods = [] {
     sqlite3_io_methods methods = sqlite::PassThroughMethods();
     methods.xRead = Read;
     methods.xWrite = Write;

@@ -37,14 +37,21 @@ void ReadRow(sqlite::Statement& statement, const TableShape& table, Row& row) {
 TableRecords::TableRecords(sqlite3* db, const TableShape& table)
     : db_(db),
       table_(table),
-      read_(db, "SELECT rowid, " + sqlite::NameList(table.columnNames) + " FROM " + sqlite::QuotedName(table.name) + " WHERE rowid = ?1"),
-      insert_(db, InsertText(table, 1, false)),
-      update_(db, "UPDATE " + sqlite::QuotedName(table.name) + " SET (" + sqlite::NameList(table.columnNames) + ") = (" +
-                      sqlite::ParameterList(table.columnNames.size()) + ") WHERE rowid = ?" +
-                      std::to_string(table.columnNames.size() + 1)),
-      delete_(db, "DELETE FROM " + sqlite::QuotedName(table.name) + " WHERE rowid = ?1"),
-      count_(db, "SELECT count(*) FROM " + sqlite::QuotedName(table.name)),
-      lastRowid_(db, "SELECT max(rowid) FROM " + sqlite::QuotedName(table.name)) {}
+      read_(db,
+            [&table] {
+                return "SELECT rowid, " + sqlite::NameList(table.columnNames) + " FROM " + sqlite::QuotedName(table.name) +
+                       " WHERE rowid = ?1";
+            }),
+      insert_(db, [&table] { return InsertText(table, 1, false); }),
+      update_(db,
+              [&table] {
+                  return "UPDATE " + sqlite::QuotedName(table.name) + " SET (" + sqlite::NameList(table.columnNames) +
+                         ") = (" + sqlite::ParameterList(table.columnNames.size()) + ") WHERE rowid = ?" +
+                         std::to_string(table.columnNames.size() + 1);
+              }),
+      delete_(db, [&table] { return "DELETE FROM " + sqlite::QuotedName(table.name) + " WHERE rowid = ?1"; }),
+      count_(db, [&table] { return "SELECT count(*) FROM " + sqlite::QuotedName(table.name); }),
+      lastRowid_(db, [&table] { return "SELECT max(rowid) FROM " + sqlite::QuotedName(table.name); }) {}
 
 bool TableRecords::Read(std::int64_t rowid, Row& row) {
     sqlite::Statement& statement = read_.Get();
@@ -81,7 +88,9 @@ bool TableRecords::Delete(std::int64_t rowid) {
 }
 
 BatchedInserts::BatchedInserts(sqlite3* db, const TableShape& table)
-    : table_(table), batch_(db, InsertText(table, kBatchRows, false)), single_(db, InsertText(table, 1, false)) {}
+    : table_(table),
+      batch_(db, [&table] { return InsertText(table, kBatchRows, false); }),
+      single_(db, [&table] { return InsertText(table, 1, false); }) {}
 
 bool BatchedInserts::Add(std::int64_t rowid, const std::vector<std::string>& values) {
     if (kept_++ == 0) firstRowid_ = rowid;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "catalog.h"
+#include "earlier_formats.h"
 #include "file_format.h"
 #include "page_checksums.h"
 #include "sqlite_error.h"
@@ -20,17 +21,16 @@ namespace qrvn {
 namespace {
 
 constexpr std::size_t kGroupSize = 5000;
-// The log is cut back to nothing when it starts again and when the last program closes
-// (journal_size_limit 0), so that the next program to open the file finds no old log to
-// read. The schema is not trusted: whoever else may write the file cannot make this
-// program run a function with side effects from a trigger or a view.
-constexpr const char* kConnectionSettings =
-    "PRAGMA synchronous=FULL; PRAGMA journal_size_limit=0; PRAGMA trusted_schema=OFF";
 // A page cache that can hold a large table whole (taken page by page as pages are read).
 // The file is not memory-mapped: mapping and unmapping it, and a fault per page touched,
 // cost a short-lived program such as the quick-search command more than reading the
 // few pages it needs.
 constexpr const char* kReadCache = "PRAGMA cache_size=-65536";
+// The settings of a connection that may write, set with the read cache in one go: the
+// log cut back to nothing when it starts again and when the last program closes
+// (journal_size_limit 0), so that the next program to open the file finds no old log to
+// read.
+constexpr const char* kWriterSettings = "PRAGMA synchronous=FULL; PRAGMA journal_size_limit=0; ";
 // While a table is built (bulk inserts, an index made from every row), the pages written
 // pass through once and are not read again soon: a small cache spares the program the
 // memory (and its page faults), and keeps SQLite's sort of an index's keys in runs that
@@ -78,22 +78,25 @@ void SetOption(sqlite3* db, int option, bool on) {
     if (set != SQLITE_OK) sqlite::Fail(db, set);
 }
 
-// Sets up a fresh connection and keeps the log and its index beside the file when it
+// Sets up a fresh connection (a reading one when onlyReads: read-only, leaving the log
+// as it finds it when it closes) and keeps the log and its index beside the file when it
 // closes. Whatever another tool adds to the schema while the file is open runs no code
 // here either: triggers and views are off (the store makes neither), and so is the
-// loading of extensions. The settings read the file (SQLite reads its schema for them),
-// so that the connection has its log open when it returns.
-void Configure(sqlite3* db) {
+// loading of extensions; the schema is not trusted (trusted_schema off), so no function
+// with side effects runs from it either. The settings read the file (SQLite reads its
+// schema for them), so that the connection has its log open when it returns.
+void Configure(sqlite3* db, bool onlyReads) {
     SetOption(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, false);
     SetOption(db, SQLITE_DBCONFIG_ENABLE_VIEW, false);
     SetOption(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, false);
+    SetOption(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, false);
+    SetOption(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, onlyReads);
     sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
     int persist = 1;
     const int persisting = sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     if (persisting != SQLITE_OK) sqlite::Fail(db, persisting);
     sqlite::RegisterOrderKey(db);
-    sqlite::Execute(db, kConnectionSettings);
-    sqlite::Execute(db, kReadCache);
+    sqlite::Execute(db, onlyReads ? kReadCache : (std::string(kWriterSettings) + kReadCache).c_str());
 }
 
 // failure, the failure to open the database at path, or, when it may come of side files
@@ -119,8 +122,13 @@ StoreError ExplainedOpenFailure(const DatabasePath& path, const StoreError& fail
 }  // namespace
 
 std::shared_ptr<SqliteFile> SqliteFile::Open(const DatabasePath& path) {
-    static const bool singleThread = sqlite3_config(SQLITE_CONFIG_SINGLETHREAD) == SQLITE_OK;
-    static_cast<void>(singleThread);  // too late once SQLite has started: then it keeps its mutexes
+    // Set before SQLite's first use (too late once it has started: it then keeps its
+    // mutexes and its default page cache). Pages are taken one by one as they are read:
+    // the default first takes room for 20 pages at once, which a program that reads a
+    // few pages pays for in page faults.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_SINGLETHREAD) == SQLITE_OK &&
+                                   sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
+    static_cast<void>(configured);
     UsePageChecksums();
     DatabaseHold hold = DatabaseHold::Take(path);
     std::weak_ptr<SqliteFile>& entry = OpenFiles()[hold.Id()];
@@ -132,10 +140,12 @@ std::shared_ptr<SqliteFile> SqliteFile::Open(const DatabasePath& path) {
     // (database_path.h resolved the folder's): while the hold is taken, the name can only
     // change by someone who may write the folder renaming files, which the check after
     // the first read tells.
-    ConnectionGuard connection(OpenConnection(path.Full(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW));
+    const bool onlyReads = ReadsDatabasesOnly();
+    ConnectionGuard connection(
+        OpenConnection(path.Full(), (onlyReads ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW));
     std::shared_ptr<SqliteFile> file;
     try {
-        Configure(connection.Get());
+        Configure(connection.Get(), onlyReads);
         file.reset(new SqliteFile(connection.Release(), std::move(hold)));
         // The checks of the file read it in the read transaction that the first
         // operation then goes on with: one snapshot, one schema read.
@@ -154,7 +164,7 @@ std::shared_ptr<SqliteFile> SqliteFile::Open(const DatabasePath& path) {
 bool SqliteFile::IsOpen(const DatabasePath& path) {
     struct stat status {};
     if (::lstat(path.Full().c_str(), &status) != 0) return false;
-    const auto open = OpenFiles().find({static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
+    const auto open = OpenFiles().find(IdOf(status));
     return open != OpenFiles().end() && !open->second.expired();
 }
 

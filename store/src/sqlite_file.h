@@ -16,10 +16,16 @@
 // write the file (its mode, a read-only mount) opens it read-only, as SQLite does by
 // itself: it reads through the shared index read-only (or, when no program that may
 // write has the file open, from the log directly), creates and writes no file, and
-// each of its writes fails with "Bad file mode" while reading goes on.
+// each of its writes fails with "Bad file mode" while reading goes on. A program that
+// only reads (ReadDatabasesOnly, store.h) opens the file read-only too, whoever runs it:
+// each of its writes fails with "Bad file mode", and it leaves the log as it finds it
+// when it closes (cutting it back is for programs that may write). It reads through
+// the shared index as a program that may write does (made again, as SQLite does, when
+// it is the first to open the file), with the same locks.
 //
 // The programs have one thread each: SQLite is set up without mutexes before its first
-// use (SQLITE_CONFIG_SINGLETHREAD).
+// use (SQLITE_CONFIG_SINGLETHREAD), and with a page cache that takes each page as it
+// is read.
 //
 // Every write is followed by a check that the file's name still names the open file:
 // if the file was removed or replaced meanwhile, the write reached no file that other
@@ -43,13 +49,15 @@
 // must read the file at one moment (a listing) holds its read transaction instead
 // (HoldSnapshot()).
 //
-// Opening: the connection's settings (for which SQLite reads the schema: the file's first
-// read, where missing side files show), then, in one read transaction that the first
-// operation goes on with, the file's format (file_format.h) and its whole schema, read in
-// one statement and checked (catalog.h, VerifySchema); the tables and indexes are then
-// looked up in that schema, read again only once the transaction has changed
-// (CurrentSchema). A file of an earlier format ends that transaction to be carried
-// forward, and a new one begins.
+// Opening: the connection's settings, in one statement (the read cache and, for a program
+// that may write, synchronous FULL and the log's size limit; the rest through SQLite's
+// own calls), for which SQLite reads the schema: the file's first read, where missing
+// side files show. Then, in one read transaction that the first operation goes on
+// with, the file's format (file_format.h) and its whole schema, read in one statement
+// and checked (catalog.h, VerifySchema); the tables and indexes are then looked up in
+// that schema, read again only once the transaction has changed (CurrentSchema). A file
+// of an earlier format ends that transaction to be carried forward, and a new one
+// begins.
 //
 // Failures: a file that is damaged (a page failing its checksum, page_checksums.h),
 // empty or not the store's, or that holds anything the store did not make (catalog.h,

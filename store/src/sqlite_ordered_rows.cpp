@@ -1,5 +1,9 @@
 #include "sqlite_ordered_rows.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "catalog.h"
 #include "order_key.h"
 #include "records.h"
@@ -15,42 +19,51 @@ constexpr std::size_t kReadAhead = 32;
 // lies on the same index page (a page holds a few hundred entries).
 constexpr std::size_t kSeekReadAhead = 2;
 
-struct QueryText {
-    std::string first, last, after, before, seek;
-};
+// The queries of an index's order.
+enum class Query { First, Last, After, Before, Seek };
 
-// The queries of the index's order (keyset queries: each starts from a place in the order
-// and reads on from it). An index's order is its key expression, then the row id; the
-// null index's, the row id alone. A query after a place bounds the key by the place's key
-// alone, which SQLite seeks in the index, and leaves the row id to skip the few records
-// of equal key before it.
-QueryText QueryTextFor(const TableShape& table, const IndexShape& index) {
+// The text of query in the index's order (keyset queries: each starts from a place in
+// the order and reads on from it). An index's order is its key expression, then the row
+// id; the null index's, the row id alone (it has no seek). A query after a place bounds
+// the key by the place's key alone, which SQLite seeks in the index, and leaves the row
+// id to skip the few records of equal key before it.
+std::string QueryText(const TableShape& table, const IndexShape& index, Query query) {
     const std::string select = "SELECT rowid, " + sqlite::NameList(table.columnNames) + " FROM " +
                                sqlite::QuotedName(table.name);
     const std::string ahead = " LIMIT " + std::to_string(kReadAhead);
     if (index.IsNull()) {
-        return {select + " ORDER BY rowid" + ahead, select + " ORDER BY rowid DESC" + ahead,
-                select + " WHERE rowid > ?2 ORDER BY rowid" + ahead,
-                select + " WHERE rowid < ?2 ORDER BY rowid DESC" + ahead, ""};
+        switch (query) {
+            case Query::First: return select + " ORDER BY rowid" + ahead;
+            case Query::Last: return select + " ORDER BY rowid DESC" + ahead;
+            case Query::After: return select + " WHERE rowid > ?2 ORDER BY rowid" + ahead;
+            case Query::Before: return select + " WHERE rowid < ?2 ORDER BY rowid DESC" + ahead;
+            case Query::Seek: return "";
+        }
     }
     const std::string key = KeyExpression(table, index);
     const std::string ascending = " ORDER BY " + key + ", rowid";
     const std::string descending = " ORDER BY " + key + " DESC, rowid DESC";
-    return {select + ascending + ahead, select + descending + ahead,
-            select + " WHERE " + key + " >= ?1 AND (" + key + ", rowid) > (?1, ?2)" + ascending + ahead,
-            select + " WHERE " + key + " <= ?1 AND (" + key + ", rowid) < (?1, ?2)" + descending + ahead,
-            select + " WHERE " + key + " >= ?1" + ascending + " LIMIT " + std::to_string(kSeekReadAhead)};
+    switch (query) {
+        case Query::First: return select + ascending + ahead;
+        case Query::Last: return select + descending + ahead;
+        case Query::After: return select + " WHERE " + key + " >= ?1 AND (" + key + ", rowid) > (?1, ?2)" + ascending + ahead;
+        case Query::Before:
+            return select + " WHERE " + key + " <= ?1 AND (" + key + ", rowid) < (?1, ?2)" + descending + ahead;
+        case Query::Seek: return select + " WHERE " + key + " >= ?1" + ascending + " LIMIT " + std::to_string(kSeekReadAhead);
+    }
+    return "";
 }
 
 class SqliteOrderedRows : public OrderedRows {
 public:
-    SqliteOrderedRows(sqlite3* db, const TableShape& table, const QueryText& text)
+    SqliteOrderedRows(sqlite3* db, const TableShape& table, IndexShape index)
         : table_(table),
-          first_(db, text.first),
-          last_(db, text.last),
-          after_(db, text.after),
-          before_(db, text.before),
-          seek_(db, text.seek) {}
+          index_(std::move(index)),
+          first_(db, TextOf(Query::First)),
+          last_(db, TextOf(Query::Last)),
+          after_(db, TextOf(Query::After)),
+          before_(db, TextOf(Query::Before)),
+          seek_(db, TextOf(Query::Seek)) {}
 
     std::size_t First(std::size_t limit, std::vector<Row>& rows) override { return Fetch(first_.Get(), limit, rows); }
     std::size_t Last(std::size_t limit, std::vector<Row>& rows) override { return Fetch(last_.Get(), limit, rows); }
@@ -67,6 +80,10 @@ public:
     }
 
 private:
+    // The text of query, made when it is first prepared.
+    std::function<std::string()> TextOf(Query query) const {
+        return [this, query] { return QueryText(table_, index_, query); };
+    }
     // Binds the joined keys (unless the order is the null index's) and the row id.
     static sqlite::Statement& Bound(sqlite::Statement& query, const std::vector<std::string>& keys,
                                     std::int64_t rowid) {
@@ -86,6 +103,7 @@ private:
     }
 
     const TableShape& table_;
+    const IndexShape index_;
     sqlite::LazyStatement first_;
     sqlite::LazyStatement last_;
     sqlite::LazyStatement after_;
@@ -96,7 +114,7 @@ private:
 }  // namespace
 
 std::unique_ptr<OrderedRows> SqliteRows::InOrderOf(const IndexShape& index) {
-    return std::make_unique<SqliteOrderedRows>(file_.Connection(), table_, QueryTextFor(table_, index));
+    return std::make_unique<SqliteOrderedRows>(file_.Connection(), table_, index);
 }
 
 std::size_t SqliteRows::ReadAhead() const { return kReadAhead; }

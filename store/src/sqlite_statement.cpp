@@ -56,7 +56,7 @@ std::string_view Statement::Text(int column) {
 std::int64_t Statement::Number(int column) { return sqlite3_column_int64(statement_, column); }
 
 Statement& LazyStatement::Get() {
-    if (!statement_) statement_ = std::make_unique<Statement>(db_, sql_);
+    if (!statement_) statement_ = std::make_unique<Statement>(db_, sql_());
     return *statement_;
 }
 

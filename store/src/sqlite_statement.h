@@ -4,6 +4,7 @@
 // reset: run it inside a StatementRun, which resets it when the run goes out of scope.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,15 +60,17 @@ private:
     Statement& statement_;
 };
 
-// A statement prepared when it is first used, so that opening costs no preparing.
+// A statement prepared when it is first used, its text made then too (by sql), so that
+// opening costs neither preparing nor making the texts of statements never run.
 class LazyStatement {
 public:
-    LazyStatement(sqlite3* db, std::string sql) : db_(db), sql_(std::move(sql)) {}
+    LazyStatement(sqlite3* db, std::function<std::string()> sql) : db_(db), sql_(std::move(sql)) {}
+    LazyStatement(sqlite3* db, const char* sql) : LazyStatement(db, [sql] { return std::string(sql); }) {}
     Statement& Get();
 
 private:
     sqlite3* db_;
-    std::string sql_;
+    std::function<std::string()> sql_;
     std::unique_ptr<Statement> statement_;
 };
 

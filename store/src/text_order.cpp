@@ -12,7 +12,7 @@ namespace {
 // Ranks, lowest first: codes 0-64, then 91-96, then 123-127, then the letters (a small
 // letter with its capital), then 128-255 in code order, each small letter from 0xE0 on
 // with its capital (FoldedLatin1Code).
-std::array<std::uint8_t, 256> BuildRanks() {
+constexpr std::array<std::uint8_t, 256> BuildRanks() {
     std::array<std::uint8_t, 256> ranks{};
     int next = 0;
     auto rankRange = [&](int from, int to) {
@@ -32,7 +32,8 @@ std::array<std::uint8_t, 256> BuildRanks() {
     return ranks;
 }
 
-const std::array<std::uint8_t, 256> Ranks = BuildRanks();
+// Made as the program is built, so that no program computes it as it starts.
+constexpr std::array<std::uint8_t, 256> Ranks = BuildRanks();
 
 std::uint8_t RankOf(char c) { return Ranks[static_cast<unsigned char>(c)]; }
 

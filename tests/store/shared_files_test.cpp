@@ -119,6 +119,38 @@ TEST_F(SharedFiles, SideFilesStayWhenTheLastProgramClosesWithTheLogEmpty) {
     EXPECT_EQ(RecordCount(kHandle), 2u);
 }
 
+TEST_F(SharedFiles, AProgramThatOnlyReadsLeavesTheFileAndItsLogAsItFindsThemAndWritesNothing) {
+    MakeZipDatabase(File(), {"1|NY|A|1"});
+    const std::string file = File().string();
+    // A writer that ends without closing leaves its commit in the log.
+    ChildProcess writer([&](const ChildPipes&) {
+        OpenTable(file, ZipTableName, kHandle, ZipTableDescriptor());
+        InsertRecord(kHandle, RecordOf("2|NY|B|1").Bytes());
+        ::_exit(0);
+    });
+    writer.Wait();
+    ASSERT_GT(fs::file_size(Side("-wal")), 0u);
+    const std::string fileBytes = ReadWhole(File());
+    const std::string logBytes = ReadWhole(Side("-wal"));
+    // Alone with the file, it reads the commit and, closing last, leaves the log whole.
+    const std::string seen = InChild([&] {
+        ReadDatabasesOnly();
+        OpenTable(file, ZipTableName, kHandle, ZipTableDescriptor());
+        const std::string count = std::to_string(RecordCount(kHandle));
+        const std::string written = FailureOf([] { InsertRecord(kHandle, RecordOf("3|NY|C|1").Bytes()); });
+        CloseAll();
+        return count + " " + written;
+    });
+    EXPECT_EQ(seen, "2 Bad file mode");
+    EXPECT_TRUE(ReadWhole(File()) == fileBytes) << "the file changed";
+    EXPECT_TRUE(ReadWhole(Side("-wal")) == logBytes) << "the log changed";
+    // The next program that may write cuts the log back as it closes.
+    OpenTable(file, ZipTableName, kHandle, ZipTableDescriptor());
+    EXPECT_EQ(RecordCount(kHandle), 2u);
+    CloseAll();
+    EXPECT_EQ(fs::file_size(Side("-wal")), 0u);
+}
+
 // Ways to take away a process's right to write the database's folder and files; each
 // gives why it could not, or nothing.
 struct NoWriteCase {

@@ -251,8 +251,9 @@ bool MayReplaceDatabase(const std::string& fileName);
 
 // Declares that this program reads databases and never writes them (a search): a file
 // of an earlier format is then not brought forward when it opens (Formats above) but
-// gives "Database needs repair" with its cause, as to a user who may not write it. Call
-// it before the first OpenTable.
+// gives "Database needs repair" with its cause, as to a user who may not write it, and
+// in a store file each write fails with "Bad file mode", as that user's would. Call it
+// before the first OpenTable.
 void ReadDatabasesOnly();
 
 // Removes the database named fileName, with everything the store keeps beside it. A
