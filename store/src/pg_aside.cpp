@@ -127,7 +127,7 @@ void PutServerTablesInPlace(const std::string& setting) {
             if (!built) throw StoreError(StoreCode::BadFileNameOrNumber);
             std::optional<TableShape> current;
             try {
-                current = pg::FindTable(*connection, tableName, layout);
+                current = pg::FindTable(*connection, tableName, layout, pg::EarlierFormat::CarryForwardEmptied);
             } catch (const StoreError& unusable) {
                 if (!unusable.Is(StoreCode::NeedsRepair) && !unusable.Is(StoreCode::TypeMismatch)) throw;
             }

@@ -11,8 +11,11 @@
 //     indexes (the "T:N" ones) made the build's (an index with the same columns is kept
 //     as it is, so that readers, who see the old rows until the commit, never wait),
 //     its row ids counted on from the build's last, and "T.build" dropped;
-//   - when T is missing or the store cannot use it (an earlier format,
-//     another layout), T is dropped and "T.build" takes its name, its indexes theirs.
+//   - when T is of an earlier format, its owner's session brings it forward, emptied,
+//     in the same transaction (pg_earlier_format.h), and then as above;
+//   - when T is missing or the store cannot use it (another layout, or an earlier
+//     format that another role's session cannot bring forward), T is dropped and
+//     "T.build" takes its name, its indexes theirs.
 // Chosen over renaming the build into T's place, which would leave behind the grants,
 // comments and extra indexes a database administrator gave T; the price is that the rows
 // are written twice on the server, once into the build and once into T, which for the

@@ -157,7 +157,8 @@ std::optional<TableShape> FindTable(Connection& connection, const std::string& t
     shape.expressionRows = table->expressionRows;
     if (!earlierFormat) return shape;
     if (earlier == EarlierFormat::Refuse) throw EarlierFormatRefused();
-    CarryTableForward(connection, *table, shape);
+    CarryTableForward(connection, *table, shape,
+                      earlier == EarlierFormat::CarryForward ? EarlierRows::Kept : EarlierRows::Replaced);
     return FindTable(connection, tableName, layout, EarlierFormat::Refuse);
 }
 

@@ -55,9 +55,11 @@ inline constexpr const char* RowIdColumn = "row:id";
 std::string QuotedList(const Connection& connection, const std::vector<std::string>& names,
                        std::string_view suffix = "");
 
-// What FindTable does with a table of an earlier format: brings it forward (an open), or
-// refuses it ("Database needs repair" with the cause that CarryTableForward gives).
-enum class EarlierFormat { CarryForward, Refuse };
+// What FindTable does with a table of an earlier format (pg_earlier_format.h): brings it
+// forward with its rows (an open), or emptied in the caller's transaction (a build put in
+// place, whose rows replace its), or refuses it ("Database needs repair" with the cause
+// that EarlierFormatRefused gives).
+enum class EarlierFormat { CarryForward, CarryForwardEmptied, Refuse };
 
 // The table matching tableName, if there is one, read in one query of the catalog
 // (pg_found_table.h). Checked as the store file checks it (catalog.h): "Type mismatch"

@@ -61,24 +61,27 @@ std::string AlterStatement(const Connection& connection, const FoundTable& table
 
 StoreError EarlierFormatRefused() { return StoreError(StoreCode::NeedsRepair, kCause); }
 
-void CarryTableForward(Connection& connection, const FoundTable& table, const TableShape& shape) {
+void CarryTableForward(Connection& connection, const FoundTable& table, const TableShape& shape, EarlierRows rows) {
     if (ReadsDatabasesOnly() || !OwnedBySession(connection, table.oid)) throw EarlierFormatRefused();
     const std::string qualified = connection.Qualified(shape.name);
+    const auto bringForward = [&] {
+        connection.Execute(("LOCK TABLE " + qualified + " IN ACCESS EXCLUSIVE MODE").c_str());
+        if (!StillEarlier(connection, table.oid, shape.columnNames.front())) return;
+        if (rows == EarlierRows::Replaced) connection.Execute(("DELETE FROM " + qualified).c_str());
+        // The store's indexes over the key columns go with them: each is made again.
+        const std::map<std::string, StoreIndex> before = StoreIndexes(connection, shape);
+        connection.Execute(AlterStatement(connection, table, shape).c_str());
+        const std::map<std::string, StoreIndex> after = StoreIndexes(connection, shape);
+        std::string sql;
+        for (const auto& [name, index] : before) {
+            if (!after.contains(name)) sql += MakeIndexStatement(connection, shape, name, index) + "; ";
+        }
+        if (table.comment.starts_with(kKeysComment)) sql += "COMMENT ON TABLE " + qualified + " IS NULL";
+        if (!sql.empty()) connection.Execute(sql.c_str());
+    };
+    if (rows == EarlierRows::Replaced) return bringForward();
     try {
-        connection.WithShortLockWaits([&] {
-            connection.Execute(("LOCK TABLE " + qualified + " IN ACCESS EXCLUSIVE MODE").c_str());
-            if (!StillEarlier(connection, table.oid, shape.columnNames.front())) return;
-            // The store's indexes over the key columns go with them: each is made again.
-            const std::map<std::string, StoreIndex> before = StoreIndexes(connection, shape);
-            connection.Execute(AlterStatement(connection, table, shape).c_str());
-            const std::map<std::string, StoreIndex> after = StoreIndexes(connection, shape);
-            std::string sql;
-            for (const auto& [name, index] : before) {
-                if (!after.contains(name)) sql += MakeIndexStatement(connection, shape, name, index) + "; ";
-            }
-            if (table.comment.starts_with(kKeysComment)) sql += "COMMENT ON TABLE " + qualified + " IS NULL";
-            if (!sql.empty()) connection.Execute(sql.c_str());
-        });
+        connection.WithShortLockWaits(bringForward);
     } catch (const StoreError& refused) {
         // A value this version's table refuses (a control character, a byte 0).
         if (!refused.Is(StoreCode::TypeMismatch)) throw;

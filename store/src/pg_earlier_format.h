@@ -22,6 +22,10 @@
 // The session of a program that only reads (ReadDatabasesOnly, store.h), or of another
 // role, gets "Database needs repair" with a cause that names the command that brings
 // the table forward (EarlierFormatRefused).
+//
+// A table whose rows a build is about to replace (pg_aside.h) is brought forward the same
+// way in the build's own transaction, its rows deleted first: so that it keeps what a
+// database administrator gave it, as any table a build replaces does.
 
 #include "pg_connection.h"
 #include "pg_found_table.h"
@@ -30,9 +34,15 @@
 
 namespace qrvn::pg {
 
+// What happens to the rows of a table brought forward.
+enum class EarlierRows {
+    Kept,      // in a transaction of its own
+    Replaced,  // deleted first, in the caller's transaction, which may take strong locks
+};
+
 // Brings table (found of the earlier format, whose described and key columns are
 // shape's) to this version's format; or fails as above.
-void CarryTableForward(Connection& connection, const FoundTable& table, const TableShape& shape);
+void CarryTableForward(Connection& connection, const FoundTable& table, const TableShape& shape, EarlierRows rows);
 
 // The failure of a session that does not bring a table of the earlier format forward.
 StoreError EarlierFormatRefused();

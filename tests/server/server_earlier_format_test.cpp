@@ -125,6 +125,24 @@ TEST_F(ServerEarlierFormat, TheOwnersSessionBringsItForwardKeepingEveryRowItsRow
     EXPECT_EQ(Admin("SELECT col_description('{t}'::regclass, 4)"), "CHAR(25)");
 }
 
+// A build put in place over it, by its owner, replaces its rows and keeps the table
+// itself: its grants and comments, its format this version's.
+TEST_F(ServerEarlierFormat, ABuildPutInPlaceByItsOwnerKeepsItsGrants) {
+    MakeEarlierTable(kRows);
+    OpenTableAside(DatabaseFileName, ZipTableName, kHandle, ZipTableDescriptor());
+    InsertRecord(kHandle, RecordOf("49085|MI|SAINT JOSEPH|269").Bytes());
+    CreateIndex(kHandle, "ZIP", false, {"ZipCode"});
+    CloseAll();
+    PutAsideInPlace(DatabaseFileName);
+    EXPECT_EQ(Admin("SELECT string_agg(\"ZipCode\" || ' ' || \"ZipCode:key\", ',') FROM {t}"), "49085 49085");
+    EXPECT_EQ(Admin("SELECT has_table_privilege('" + searcher_ + "', '{t}', 'SELECT')"), "t");
+    EXPECT_EQ(Admin("SELECT col_description('{t}'::regclass, 4)"), "CHAR(25)");
+    Open();
+    SetIndex(kHandle, "ZIP");
+    EXPECT_EQ(ZipsForward(kHandle), std::vector<std::string>{"49085"});
+    EXPECT_EQ(FailureOf([] { SetIndex(kHandle, "CITY"); }), StoreMessage::IndexNotFound);
+}
+
 struct RefusedCase {
     const char* name;
     const char* damage;  // SQL after the table is made ({t}), or nothing
