@@ -78,7 +78,7 @@ public:
         fs::create_symlink(Programs() / "QRVS", Bin() / "qrvs");
     }
 
-    // As the administrator of each workstation does: the settings file names the server.
+    // The settings file names the server, as on each workstation.
     void PointAt(const ClusterAddress& cluster) {
         cluster_ = cluster;
         WriteFile(Programs() / "quorvane.conf", "database=host=" + cluster.folder.string() +
@@ -87,10 +87,10 @@ public:
     }
 
     // Runs program (a name found on the path: the links, then the server's programs) as
-    // who, in libpq's environment for the cluster; the programs find the server in the
+    // who, in libpq's environment for the cluster, in a work folder of the tree's own
+    // (where the administrator's dump lies); the programs find the server in the
     // settings file alone.
-    ProcessResult Run(const Login& who, const std::string& program, const std::vector<std::string>& args,
-                      const std::string& input = "") const {
+    ProcessResult Run(const Login& who, const std::string& program, const std::vector<std::string>& args) const {
         std::vector<std::string> line = {"-u", "QRVN_DATABASE", "-u", "PGDATABASE", "-u", "PGOPTIONS",
                                          "PGHOST=" + cluster_.folder.string(), "PGPORT=" + std::to_string(cluster_.port),
                                          "PGUSER=" + who.name,
@@ -98,7 +98,7 @@ public:
         if (who.actsAsOwner) line.push_back(std::string("PGOPTIONS=") + kActAsOwner);
         line.push_back(program);
         line.insert(line.end(), args.begin(), args.end());
-        return RunProcess("/usr/bin/env", line, work_.Path(), input, 300s);
+        return RunProcess("/usr/bin/env", line, work_.Path(), "", 300s);
     }
 
     // Runs a block of the README as who: SQL through psql (the superuser's in the
@@ -113,9 +113,6 @@ public:
         }
         return Run(who, "sh", {"-e", script.string()});
     }
-
-    // The folder the programs and the blocks run in (the administrator's dump lies there).
-    const fs::path& Work() const { return work_.Path(); }
 
 private:
     fs::path Programs() const { return tree_ / "programs"; }
