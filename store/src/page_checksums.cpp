@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "sqlite_layer.h"
@@ -29,6 +28,10 @@ sqlite3_vfs checksumVfs;
 struct ChecksumFile {
     sqlite::LayerFile layer;
     bool sealed;  // the header reserves kPageChecksumBytes per page
+    // Where a page written is sealed, so that SQLite's own page stays as it gave it. Taken
+    // at the file's first page written (a program that only reads never pays for it) and
+    // given back when the file closes, which may be as late as the program's exit.
+    unsigned char* sealedCopy;
 };
 
 ChecksumFile* Ours(sqlite3_file* file) { return reinterpret_cast<ChecksumFile*>(file); }
@@ -81,15 +84,18 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
     if (!Ours(file)->sealed || !IsPage(amount, offset)) {
         return Below(file)->pMethods->xWrite(Below(file), data, amount, offset);
     }
-    // Sealed in a copy: SQLite's own page stays as it gave it. The copy's room is taken
-    // at the first page written, so that a program that only reads never pays for it
-    // (as the thread's own storage it would be cleared at every program's start).
-    thread_local std::unique_ptr<unsigned char[]> page;
-    if (!page) page.reset(new (std::nothrow) unsigned char[kLargestPage]);
-    if (!page) return SQLITE_IOERR_NOMEM;
-    std::memcpy(page.get(), data, static_cast<std::size_t>(amount));
-    SealPage(page.get(), amount, offset);
-    return Below(file)->pMethods->xWrite(Below(file), page.get(), amount, offset);
+    unsigned char*& page = Ours(file)->sealedCopy;
+    if (page == nullptr) page = new (std::nothrow) unsigned char[kLargestPage];
+    if (page == nullptr) return SQLITE_IOERR_NOMEM;
+    std::memcpy(page, data, static_cast<std::size_t>(amount));
+    SealPage(page, amount, offset);
+    return Below(file)->pMethods->xWrite(Below(file), page, amount, offset);
+}
+
+int Close(sqlite3_file* file) {
+    delete[] Ours(file)->sealedCopy;
+    Ours(file)->sealedCopy = nullptr;
+    return Below(file)->pMethods->xClose(Below(file));
 }
 
 // A mapped page that fails its check is handed back unmapped, so that SQLite reads it
@@ -106,6 +112,7 @@ int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
 
 constexpr sqlite3_io_methods kMethods = [] {
     sqlite3_io_methods methods = sqlite::PassThroughMethods();
+    methods.xClose = Close;
     methods.xRead = Read;
     methods.xWrite = Write;
     methods.xFetch = Fetch;
@@ -116,6 +123,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     if ((flags & SQLITE_OPEN_MAIN_DB) == 0) return lowerVfs->xOpen(lowerVfs, name, file, flags, outFlags);
     ChecksumFile* ours = Ours(file);
     ours->sealed = false;
+    ours->sealedCopy = nullptr;
     return sqlite::OpenOver(lowerVfs, name, ours->layer, reinterpret_cast<sqlite3_file*>(ours + 1), kMethods, flags,
                             outFlags);
 }
