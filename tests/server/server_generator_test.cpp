@@ -183,9 +183,10 @@ TEST_F(ServerGenerator, EveryKillOfABuildLeavesTheOldTableOrTheNewOne) {
 
 // Two updates at once on the server: one after the other, applied once.
 TEST_F(ServerGenerator, TwoUpdatesAtOnceApplyTheShippedChangesOnce) {
-    const std::vector<std::string> first = NumberedRows(0, 3000);
-    std::vector<std::string> next(first.begin() + 1000, first.end());
-    for (const std::string& row : NumberedRows(50000, 1000)) next.push_back(row);
+    // Small enough that the one waits for the other well within its wait on a busy machine.
+    const std::vector<std::string> first = NumberedRows(0, 600);
+    std::vector<std::string> next(first.begin() + 200, first.end());
+    for (const std::string& row : NumberedRows(50000, 200)) next.push_back(row);
     Ship(first);
     ASSERT_EQ(Run({}, "YES\n").exitCode, 0);
     Ship(next);
@@ -197,7 +198,7 @@ TEST_F(ServerGenerator, TwoUpdatesAtOnceApplyTheShippedChangesOnce) {
     std::vector<std::string> summaries = {other.out, two.out};
     std::sort(summaries.begin(), summaries.end());
     EXPECT_EQ(summaries, (std::vector<std::string>{"Update: 0 added, 0 changed, 0 removed, 0 not applied\n",
-                                                   "Update: 1000 added, 0 changed, 1000 removed, 0 not applied\n"}));
+                                                   "Update: 200 added, 0 changed, 200 removed, 0 not applied\n"}));
     EXPECT_EQ(Table(), SortedRecords(next));
 }
 

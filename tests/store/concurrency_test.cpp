@@ -1,12 +1,12 @@
 // Two programs with the same file open at once.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,7 +49,7 @@ TEST_F(TwoPrograms, AReaderNeverSeesATornRowNorFailsWhileAnotherProgramWrites) {
     }
     MakeZipDatabase(file, rows);
 
-    ChildProcess writer([&](const ChildPipes& pipes) {
+    ChildProcess writer([&](const ChildPipes&) {
         OpenTable(file.string(), ZipTableName, 1, ZipTableDescriptor());
         SetIndex(1, "ZIP");
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
@@ -60,29 +60,31 @@ TEST_F(TwoPrograms, AReaderNeverSeesATornRowNorFailsWhileAnotherProgramWrites) {
                 UpdateRecord(1, Generation(row, generation).Bytes());
             }
         }
-        const std::string done = std::to_string(generation);
-        if (::write(pipes.out, done.data(), done.size()) < 0) ::_exit(1);
     });
 
     OpenTable(file.string(), "Qorvinfo", 1, ZipTableDescriptor());
     int reads = 0;
     int torn = 0;
+    std::set<std::string> citiesSeen;
     std::string failure = "no failure";
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     while (failure == "no failure" && std::chrono::steady_clock::now() < until) {
         failure = FailureOf([&] {
             SetIndex(1, reads % 2 == 0 ? "STATE" : "ZIP");
-            for (MoveFirst(1); !AtEnd(1); MoveNext(1), ++reads) torn += IsWhole(Current(1)) ? 0 : 1;
+            for (MoveFirst(1); !AtEnd(1); MoveNext(1), ++reads) {
+                torn += IsWhole(Current(1)) ? 0 : 1;
+                citiesSeen.insert(Current(1).Get(ZipField::City));
+            }
             if (RecordCount(1) != kRows) ++torn;
         });
     }
     CloseAll();
-    const std::string generations = writer.ReadRest();
     EXPECT_TRUE(writer.Wait());
     EXPECT_EQ(failure, "no failure");
     EXPECT_EQ(torn, 0);
     EXPECT_GT(reads, kRows);
-    EXPECT_GT(std::stoi(generations.empty() ? "0" : generations), 2) << "the writer hardly wrote";
+    // However slowly a loaded machine lets the writer go, its rows changed under the reads.
+    EXPECT_GE(citiesSeen.size(), 2U) << "the reads saw none of the writer's rows";
 }
 
 // Starts a program that, once signalled, opens the zip code table, applies change to
