@@ -1,4 +1,20 @@
-#include "quick/run_pages.h"
+// Why (MapSearchPagesAhead, store.h): after the program has started, a search runs code
+// spread over the program and SQLite and fills about 100 KiB of fresh heap (SQLite's
+// pages of the file, its schema and statements): some 50 page faults when touched one by
+// one. Where a page fault is dear, as in a virtual machine whose every fault passes
+// through the hypervisor (measured: about 10 us a fault, against about 0.2 us a page
+// mapped by one call over a range and unmapped at exit), these faults are a sizeable part
+// of a run. So:
+//   - the executable segments of the program and of SQLite are mapped read-only from the
+//     page cache in one call each (MADV_POPULATE_READ);
+//   - kHeapAhead bytes of heap are taken, mapped in one call (MADV_POPULATE_WRITE, zeroed
+//     as a fault would), and given back to the allocator, which keeps them (the heap is
+//     not trimmed below them) for the search to fill.
+// The C and C++ run times are left to faults: they run mostly while the program starts,
+// and mapping the rest of them ahead costs more than the few faults it spares. A kernel
+// without these calls (before Linux 5.14) refuses them.
+
+#include "store/store.h"
 
 #include <link.h>
 #include <malloc.h>
@@ -11,7 +27,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace qrvn::quick {
+namespace qrvn {
 
 namespace {
 
@@ -39,10 +55,10 @@ void Populate(std::uintptr_t from, std::uintptr_t to, int advice) {
     if (to > from) static_cast<void>(::madvise(reinterpret_cast<void*>(from), to - from, advice));
 }
 
-// A function of each object whose code a lookup runs after the program has started: the
-// program itself and SQLite.
+// A function of each object whose code a search runs after the program has started: the
+// program itself (the store is linked into it) and SQLite.
 std::array<std::uintptr_t, 2> CodeOfTheLookup() {
-    return {reinterpret_cast<std::uintptr_t>(&MapRunPagesAhead), reinterpret_cast<std::uintptr_t>(&sqlite3_open_v2)};
+    return {reinterpret_cast<std::uintptr_t>(&MapSearchPagesAhead), reinterpret_cast<std::uintptr_t>(&sqlite3_open_v2)};
 }
 
 // For dl_iterate_phdr: maps the executable segment of the object that holds one of the
@@ -62,7 +78,7 @@ int MapCodeOf(dl_phdr_info* object, std::size_t, void* functions) {
 
 }  // namespace
 
-void MapRunPagesAhead() {
+void MapSearchPagesAhead() {
     std::array<std::uintptr_t, 2> functions = CodeOfTheLookup();
     dl_iterate_phdr(MapCodeOf, &functions);
     mallopt(M_TRIM_THRESHOLD, kKeptHeap);
@@ -73,4 +89,4 @@ void MapRunPagesAhead() {
     std::free(heap);
 }
 
-}  // namespace qrvn::quick
+}  // namespace qrvn
