@@ -9,10 +9,12 @@
 #include "cmdline/command_line.h"
 #include "quick/qrvs_options.h"
 #include "quick/quick_search.h"
+#include "store/store.h"
 #include "term/text_screen.h"
 
 int main(int argc, char** argv) {
     using namespace qrvn;
+    MapSearchPagesAhead();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (quick::AsksForUsage(arguments)) {
         const std::unique_ptr<term::TextScreen> screen = term::OpenTextScreen(term::Keyboard::ControllingTerminal);

@@ -256,6 +256,13 @@ bool MayReplaceDatabase(const std::string& fileName);
 // before the first OpenTable.
 void ReadDatabasesOnly();
 
+// For a program that runs one search and ends: maps ahead, in one call each, the pages
+// that the rest of its run will touch (its code, the store's engine's code, the heap a
+// search fills), where each would otherwise come in by a page fault of its own. Nothing
+// the program does changes; a kernel that refuses the calls leaves the pages to faults.
+// Call once, early in main.
+void MapSearchPagesAhead();
+
 // Removes the database named fileName, with everything the store keeps beside it. A
 // database that is not there is no failure. While a program has the database open (on
 // a server any program; in a store file this one, or another that may write the file)
