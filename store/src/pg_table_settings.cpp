@@ -11,16 +11,23 @@ namespace {
 #define QRVN_NE " OPERATOR(pg_catalog.<>) "
 #define QRVN_CAT " OPERATOR(pg_catalog.||) "
 #define QRVN_PG_CLASS "'pg_catalog.pg_class'::pg_catalog.regclass"
-// The row id sequence (its identity sequence) of the table named by parameter x.
-#define QRVN_SEQUENCE(x) "pg_catalog.pg_get_serial_sequence(" x "::pg_catalog.text, $4::pg_catalog.text)::pg_catalog.regclass::pg_catalog.oid"
+// The table named by the text of parameter p.
+#define QRVN_NAMED(p) p "::pg_catalog.text::pg_catalog.regclass"
+// The oid of the row id sequence (the identity sequence of the column named by parameter
+// column) of the table named by parameter x.
+#define QRVN_SEQUENCE_OF(x, column)                                                                   \
+    "pg_catalog.pg_get_serial_sequence(" x "::pg_catalog.text, " column "::pg_catalog.text)::pg_catalog.regclass" \
+    "::pg_catalog.oid"
+#define QRVN_SEQUENCE(x) QRVN_SEQUENCE_OF(x, "$4")
 // The extra indexes of table x (neither the primary key nor a store index, whose names
 // begin with the text of parameter prefix), as pg_index rows x and pg_class rows i.
 #define QRVN_EXTRA_INDEXES_OF(x, prefix)                                                                   \
     "pg_catalog.pg_index x JOIN pg_catalog.pg_class i ON i.oid" QRVN_EQ "x.indexrelid WHERE x.indrelid" \
     QRVN_EQ x " AND NOT x.indisprimary AND NOT pg_catalog.starts_with(i.relname::pg_catalog.text, " prefix ")"
 // The described and key columns of table x, as pg_attribute rows a.
-#define QRVN_COLUMNS_OF(x) \
-    "pg_catalog.pg_attribute a WHERE a.attrelid" QRVN_EQ x " AND a.attnum OPERATOR(pg_catalog.>) 0 AND NOT a.attisdropped"
+#define QRVN_COLUMNS_OF(x)                                                                    \
+    "pg_catalog.pg_attribute a WHERE a.attrelid" QRVN_EQ x " AND a.attnum OPERATOR(pg_catalog.>) 0 " \
+    "AND NOT a.attisdropped"
 // An access control list as a text that does not depend on the order of its entries.
 #define QRVN_ACL(acl)                                                                                      \
     "CASE WHEN " acl " IS NULL THEN 'default' ELSE '[' " QRVN_CAT "COALESCE((SELECT "            \
@@ -32,8 +39,8 @@ namespace {
 // A row when table t ($1) holds anything that its settings' carrying would lose against
 // built b ($2); $3 is the prefix of t's store indexes.
 constexpr const char* kUncarried =
-    "SELECT 1 FROM pg_catalog.pg_class t, pg_catalog.pg_class b WHERE t.oid" QRVN_EQ "$1::pg_catalog.text::pg_catalog.regclass "
-    "AND b.oid" QRVN_EQ "$2::pg_catalog.text::pg_catalog.regclass AND (t.reloptions IS NOT NULL OR t.relreplident" QRVN_NE "'d' "
+    "SELECT 1 FROM pg_catalog.pg_class t, pg_catalog.pg_class b WHERE t.oid" QRVN_EQ QRVN_NAMED("$1")
+    " AND b.oid" QRVN_EQ QRVN_NAMED("$2") " AND (t.reloptions IS NOT NULL OR t.relreplident" QRVN_NE "'d' "
     "OR t.relpersistence" QRVN_NE "b.relpersistence OR t.relispartition OR t.reltablespace" QRVN_NE "b.reltablespace "
     "OR t.relam" QRVN_NE "b.relam OR t.relrowsecurity OR t.relforcerowsecurity "
     // A session that could not drop t or give b its owner.
@@ -43,7 +50,8 @@ constexpr const char* kUncarried =
     // Another session's lock on t: a reader, who would wait for the commit.
     "OR EXISTS (SELECT 1 FROM pg_catalog.pg_locks l WHERE l.relation" QRVN_EQ "t.oid AND l.granted "
     "AND l.pid" QRVN_NE "pg_catalog.pg_backend_pid()) "
-    "OR EXISTS (SELECT 1 FROM pg_catalog.pg_inherits n WHERE n.inhrelid" QRVN_EQ "t.oid OR n.inhparent" QRVN_EQ "t.oid) "
+    "OR EXISTS (SELECT 1 FROM pg_catalog.pg_inherits n WHERE n.inhrelid" QRVN_EQ "t.oid "
+    "OR n.inhparent" QRVN_EQ "t.oid) "
     "OR EXISTS (SELECT 1 FROM pg_catalog.pg_seclabel l WHERE l.objoid" QRVN_EQ "t.oid OR l.objoid IN "
     "(SELECT d.objid FROM pg_catalog.pg_depend d WHERE d.refobjid" QRVN_EQ "t.oid)) "
     // An extension's member, or a table that depends on something automatically.
@@ -139,13 +147,12 @@ constexpr const char* kCarry =
     "UNION ALL SELECT 13, i.oid::pg_catalog.int8, 'COMMENT ON INDEX '" QRVN_CAT "pg_catalog.quote_ident(n.nspname)"
     QRVN_CAT "'.'" QRVN_CAT "pg_catalog.quote_ident(i.relname)" QRVN_CAT "' IS '" QRVN_CAT QRVN_COMMENT("i.oid")
     " FROM " QRVN_EXTRA_INDEXES_OF("t.oid", "$3") " AND pg_catalog.obj_description(i.oid, 'pg_class') IS NOT NULL"
-    ") w WHERE t.oid" QRVN_EQ "$1::pg_catalog.text::pg_catalog.regclass AND b.oid" QRVN_EQ "$2::pg_catalog.text::pg_catalog.regclass "
+    ") w WHERE t.oid" QRVN_EQ QRVN_NAMED("$1") " AND b.oid" QRVN_EQ QRVN_NAMED("$2") " "
     "AND ts.oid" QRVN_EQ QRVN_SEQUENCE("$1") " AND bs.oid" QRVN_EQ QRVN_SEQUENCE("$2") " AND n.oid" QRVN_EQ
     "t.relnamespace";
 
 // What table $1 carries (pg_table_settings.h); $2 is the prefix of its store indexes,
 // $3 the row id column.
-#define QRVN_SETTINGS_SEQUENCE "pg_catalog.pg_get_serial_sequence($1::pg_catalog.text, $3::pg_catalog.text)::pg_catalog.regclass::pg_catalog.oid"
 constexpr const char* kSettings =
     "SELECT pg_catalog.concat_ws(' | ', pg_catalog.pg_get_userbyid(c.relowner), " QRVN_ACL("c.relacl") ", "
     QRVN_COMMENT("c.oid") ", "
@@ -153,10 +160,27 @@ constexpr const char* kSettings =
     "' '" QRVN_CAT "pg_catalog.quote_nullable(pg_catalog.col_description(c.oid, a.attnum)), ', ' ORDER BY a.attnum) "
     "FROM " QRVN_COLUMNS_OF("c.oid") "), "
     "(SELECT s.relname::pg_catalog.text" QRVN_CAT "' '" QRVN_CAT QRVN_ACL("s.relacl") QRVN_CAT "' '" QRVN_CAT
-    QRVN_COMMENT("s.oid") " FROM pg_catalog.pg_class s WHERE s.oid" QRVN_EQ QRVN_SETTINGS_SEQUENCE "), "
+    QRVN_COMMENT("s.oid") " FROM pg_catalog.pg_class s WHERE s.oid" QRVN_EQ QRVN_SEQUENCE_OF("$1", "$3") "), "
     "(SELECT pg_catalog.string_agg(pg_catalog.pg_get_indexdef(i.oid)" QRVN_CAT "' '" QRVN_CAT QRVN_COMMENT("i.oid")
     ", ', ' ORDER BY i.relname) FROM " QRVN_EXTRA_INDEXES_OF("c.oid", "$2") ")) "
-    "FROM pg_catalog.pg_class c WHERE c.oid" QRVN_EQ "$1::pg_catalog.text::pg_catalog.regclass";
+    "FROM pg_catalog.pg_class c WHERE c.oid" QRVN_EQ QRVN_NAMED("$1");
+
+#undef QRVN_EQ
+#undef QRVN_NE
+#undef QRVN_CAT
+#undef QRVN_PG_CLASS
+#undef QRVN_NAMED
+#undef QRVN_SEQUENCE_OF
+#undef QRVN_SEQUENCE
+#undef QRVN_EXTRA_INDEXES_OF
+#undef QRVN_COLUMNS_OF
+#undef QRVN_ACL
+#undef QRVN_COMMENT
+#undef QRVN_GRANTEE
+#undef QRVN_GRANT
+#undef QRVN_OWNER
+#undef QRVN_TABLE
+#undef QRVN_SEQUENCE_NAME
 
 }  // namespace
 

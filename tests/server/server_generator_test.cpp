@@ -144,7 +144,8 @@ TEST_F(ServerGenerator, ARebuildKeepsEveryGrantCommentIndexAndViewOfTheAdministr
                      "a.attisdropped), (SELECT " + sorted("s.relacl") + "::text || s.relowner::regrole::text FROM "
                      "pg_class s WHERE s.oid = pg_get_serial_sequence('{t}', 'row:id')::regclass), (SELECT "
                      "string_agg(pg_get_indexdef(x.indexrelid) || ' ' || coalesce(obj_description(x.indexrelid, "
-                     "'pg_class'), '-'), ', ' ORDER BY 1) FROM pg_index x WHERE x.indrelid = c.oid), (SELECT "
+                     "'pg_class'), '-'), ', ' ORDER BY x.indexrelid::regclass::text) FROM pg_index x WHERE x.indrelid = c.oid), "
+                     "(SELECT "
                      "string_agg(v.relname || ' ' || v.relacl::text, ', ') FROM pg_class v WHERE v.relnamespace = "
                      "c.relnamespace AND v.relkind = 'v')) FROM pg_class c WHERE c.oid = '{t}'::regclass");
     };
