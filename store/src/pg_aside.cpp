@@ -6,6 +6,7 @@
 #include "pg_catalog.h"
 #include "pg_connection.h"
 #include "pg_table.h"
+#include "pg_table_settings.h"
 #include "store/store_error.h"
 
 namespace qrvn {
@@ -62,8 +63,10 @@ void MoveRows(pg::Connection& connection, const TableShape& table, const TableSh
     connection.Execute(sql.c_str());
 }
 
-// Drops what stands at table's name (missing, or unusable), and gives built that name.
-void RenameIntoPlace(pg::Connection& connection, const std::string& tableName, const TableShape& built) {
+// Drops what stands at table's name (missing, unusable, or carried), gives built that
+// name, and then runs carried (statements, or nothing).
+void RenameIntoPlace(pg::Connection& connection, const std::string& tableName, const TableShape& built,
+                     const std::string& carried = "") {
     std::string sql = "DROP TABLE IF EXISTS " + connection.Qualified(tableName) + "; ALTER TABLE " +
                       connection.Qualified(built.name) + " RENAME TO " + connection.Quoted(tableName);
     TableShape renamed = built;
@@ -72,7 +75,30 @@ void RenameIntoPlace(pg::Connection& connection, const std::string& tableName, c
         sql += "; ALTER INDEX " + connection.Qualified(index.stored) + " RENAME TO " +
                connection.Quoted(StoredIndexName(renamed, name));
     }
+    if (!carried.empty()) sql += "; " + carried;
     connection.Execute(sql.c_str());
+}
+
+// Drops table and gives built its place with all that table carries (pg_table_settings.h):
+// true. False, and nothing changed, when table carries anything that cannot be carried,
+// when what was carried is not what table had, or when another session holds a lock on
+// table (a reader, who would otherwise wait for the commit).
+bool TakePlaceOf(pg::Connection& connection, const TableShape& table, const TableShape& built) {
+    if (!pg::CarriedSettings(connection, table, built)) return false;
+    // Looked at again under the lock, which keeps table's definition as it is until the
+    // commit; the lock goes again with the savepoint when the rows are moved instead.
+    connection.Execute(("SAVEPOINT \"take place\"; LOCK TABLE " + connection.Qualified(table.name) +
+                        " IN ACCESS EXCLUSIVE MODE").c_str());
+    if (const std::optional<std::string> carried = pg::CarriedSettings(connection, table, built)) {
+        const std::string before = pg::SettingsOf(connection, table.name);
+        RenameIntoPlace(connection, table.name, built, *carried);
+        if (pg::SettingsOf(connection, table.name) == before) {
+            connection.Execute("RELEASE SAVEPOINT \"take place\"");
+            return true;
+        }
+    }
+    connection.Execute("ROLLBACK TO SAVEPOINT \"take place\"; RELEASE SAVEPOINT \"take place\"");
+    return false;
 }
 
 // Gives up the build key that the first OpenServerTableAside took, and keeps connection.
@@ -132,7 +158,7 @@ void PutServerTablesInPlace(const std::string& setting) {
                 if (!unusable.Is(StoreCode::NeedsRepair) && !unusable.Is(StoreCode::TypeMismatch)) throw;
             }
             if (current) {
-                MoveRows(*connection, *current, *built);
+                if (!TakePlaceOf(*connection, *current, *built)) MoveRows(*connection, *current, *built);
             } else {
                 RenameIntoPlace(*connection, tableName, *built);
             }

@@ -102,9 +102,13 @@ void BulkCopy::Commit(bool synced) {
     connection_.Execute(synced ? "SET LOCAL synchronous_commit TO on; COMMIT" : "COMMIT");
 }
 
-void BulkCopy::Finish() {
+void BulkCopy::Finish() { End(true); }
+
+void BulkCopy::EndForAnother() { End(false); }
+
+void BulkCopy::End(bool synced) {
     if (state_ == State::Copying) EndCopy();
-    if (state_ == State::Full) Commit(true);
+    if (state_ == State::Full) Commit(synced);
 }
 
 void BulkCopy::Abandon() {

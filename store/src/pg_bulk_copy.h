@@ -7,8 +7,10 @@
 // as it is, the table checked again (CheckTableUnchanged, pg_catalog.h), the group's row ids taken
 // from the table's identity sequence as one block, then COPY of its rows. A group that is full is committed
 // when the next row comes, without waiting for the server's sync (synchronous_commit
-// off); a group ended any other way (Finish: a close, or any other operation on the
-// connection) is committed and synced, which puts every earlier group on disk as well.
+// off), and so is a group ended by the opening of another table's group on the
+// connection (EndForAnother: a program filling two tables by turns); a group ended any
+// other way (Finish: a close, or any other operation on the connection) is committed and
+// synced, which puts every earlier group on disk as well.
 // So a program killed during a build loses at most the rows of its open group, and a
 // server that crashes during a build may lose the groups committed in its last moments
 // (at most three times its wal_writer_delay), never part of a group and never a row
@@ -40,6 +42,9 @@ public:
     std::int64_t Insert(const std::vector<std::string>& values);
     // Ends the open group, if any, committed and synced.
     void Finish();
+    // Ends the open group, if any, committed without waiting for the sync, as a full
+    // group is: another table's group opens on the connection.
+    void EndForAnother();
     // The open group failed and was rolled back: it is forgotten.
     void Abandon();
 
@@ -51,6 +56,8 @@ private:
     // Hands the buffered rows to libpq.
     void Send();
     void EndCopy();
+    // Ends the open group, if any, committed; synced or not.
+    void End(bool synced);
     void Commit(bool synced);
     [[noreturn]] void Fail();
 

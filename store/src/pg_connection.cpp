@@ -423,6 +423,7 @@ void Connection::RollBackBatch() noexcept {
 }
 
 void Connection::OpenGroup(BulkCopy& group) {
+    if (group_ != nullptr) group_->EndForAnother();
     EndTransaction();
     group_ = &group;
 }

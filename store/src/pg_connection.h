@@ -223,7 +223,8 @@ public:
     bool HoldsSnapshot() const { return holdSnapshot_; }
 
     // Bulk groups: group becomes the open group, which any other operation ends first
-    // (durably); GroupEnded says that it ended by itself.
+    // (durably; another group's opening ends it as a full one ends, pg_bulk_copy.h);
+    // GroupEnded says that it ended by itself.
     void OpenGroup(BulkCopy& group);
     void GroupEnded(const BulkCopy& group);
     // Ends the open group durably, and the snapshot's transaction.

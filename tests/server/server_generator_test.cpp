@@ -108,6 +108,62 @@ TEST_F(ServerGenerator, ARebuildKeepsTheTablesOwnerGrantsAndExtraIndexAndAFailed
     EXPECT_NE(search.out.find("CITY 1 "), std::string::npos) << search.out;
 }
 
+// What a database administrator gave the table, added step by step: each rebuild leaves
+// all of it as it was, exactly (the built table takes the old one's place with what it
+// carries, or, once the table carries what cannot be carried, gets the rows), and the
+// table holds the new rows.
+TEST_F(ServerGenerator, ARebuildKeepsEveryGrantCommentIndexAndViewOfTheAdministrator) {
+    MakeTable(OldRows);
+    const std::string owner = MakeRole("owner", "GRANT USAGE, CREATE ON SCHEMA {s} TO {r}; ALTER TABLE {t} OWNER TO {r}");
+    const std::string clerk = MakeRole("clerk", "GRANT USAGE ON SCHEMA {s} TO {r}");
+    struct Step {
+        const char* name;
+        std::string sql;  // as the superuser
+    };
+    const Step steps[] = {
+        {"grants of the table, a column and the sequence, with a grant option; a comment",
+         "GRANT SELECT, INSERT ON {t} TO " + clerk + " WITH GRANT OPTION; GRANT UPDATE (\"City\") ON {t} TO " + clerk +
+             "; GRANT USAGE ON ALL SEQUENCES IN SCHEMA {s} TO " + clerk + "; REVOKE TRUNCATE ON {t} FROM " + owner +
+             "; COMMENT ON TABLE {t} IS 'zip codes'"},
+        {"an index of its own, with a comment",
+         "CREATE INDEX office_city ON {t} (\"City\", \"State\"); COMMENT ON INDEX {s}.office_city IS 'by city'"},
+        {"a grant by another grantor", "SET ROLE " + clerk + "; GRANT SELECT ON {t} TO PUBLIC; RESET ROLE"},
+        {"a view", "CREATE VIEW {s}.cities AS SELECT \"City\" FROM {t}; GRANT SELECT ON {s}.cities TO " + clerk},
+    };
+    // The table's owner, grants (in any order), comments, indexes, and the schema's views.
+    const auto settings = [this] {
+        const std::string acl = "(SELECT array_agg(e::text ORDER BY e::text) FROM unnest(%) e)";
+        const auto sorted = [&](const std::string& column) {
+            std::string text = acl;
+            return text.replace(text.find('%'), 1, column);
+        };
+        return Admin("SELECT concat_ws(' | ', c.relowner::regrole, " + sorted("c.relacl") +
+                     ", obj_description(c.oid, 'pg_class'), (SELECT string_agg(a.attname || ' ' || coalesce(" +
+                     sorted("a.attacl") + "::text, '-') || ' ' || coalesce(col_description(c.oid, a.attnum), '-'), ', ' "
+                     "ORDER BY a.attnum) FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT "
+                     "a.attisdropped), (SELECT " + sorted("s.relacl") + "::text || s.relowner::regrole::text FROM "
+                     "pg_class s WHERE s.oid = pg_get_serial_sequence('{t}', 'row:id')::regclass), (SELECT "
+                     "string_agg(pg_get_indexdef(x.indexrelid) || ' ' || coalesce(obj_description(x.indexrelid, "
+                     "'pg_class'), '-'), ', ' ORDER BY x.indexrelid::regclass::text) FROM pg_index x WHERE x.indrelid = c.oid), "
+                     "(SELECT "
+                     "string_agg(v.relname || ' ' || v.relacl::text, ', ') FROM pg_class v WHERE v.relnamespace = "
+                     "c.relnamespace AND v.relkind = 'v')) FROM pg_class c WHERE c.oid = '{t}'::regclass");
+    };
+    UseRole(owner);
+    int rows = 50;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Admin(step.sql);
+        const std::string before = settings();
+        Ship(NumberedRows(0, ++rows));
+        const ProcessResult built = Run({}, "YES\n");
+        ASSERT_EQ(built.exitCode, 0) << built.err;
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(Table(), SortedRecords(NumberedRows(0, rows)));
+    }
+    EXPECT_EQ(Admin("SELECT count(*) FROM {s}.cities"), std::to_string(rows));
+}
+
 TEST_F(ServerGenerator, AnUpdateKeepsTheUsersCorrectionsAndListsTheirChanges) {
     Ship({"10001|NY|NEW YORK|212", "49085|MI|SAINT JOSEPH|269", "60601|IL|CHICAGO|312"});
     ASSERT_EQ(Run({}, "YES\n").exitCode, 0);
