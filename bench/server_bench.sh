@@ -66,16 +66,17 @@ peer_build() {
 }
 
 # psql scripts of the store's statements, OPS of each: a seek to a random zip code and
-# a read by row id; a step along ZIP from the first record (the place kept in psql
-# variables) and a read by row id; 32 records at a time in one snapshot, by a cursor;
-# the reindex's DROP INDEX and CREATE INDEX.
+# a read by row id (of no row, id 0, when the seek lands past the last zip code); a step
+# along ZIP from the first record (the place kept in psql variables) and a read by row
+# id; 32 records at a time in one snapshot, by a cursor; the reindex's DROP INDEX and
+# CREATE INDEX.
 write_peer_scripts() {
   local select="SELECT \"row:id\", $values FROM $table WHERE \"row:id\" = :id;"
   local order='ORDER BY "ZipCode:key", "row:id"'
   awk -v n="$operations" -v t="$table" -v o="$order" -v r="$select" 'BEGIN {
     srand(20261214)
     for (i = 0; i < n; i++) {
-      printf "SELECT \"row:id\" AS id FROM %s WHERE (\"ZipCode:key\") >= (%s) %s LIMIT 1 \\gset\n%s\n",
+      printf "SELECT coalesce((SELECT \"row:id\" FROM %s WHERE (\"ZipCode:key\") >= (%s) %s LIMIT 1), 0) AS id \\gset\n%s\n",
              t, sprintf("\047%05d\047", int(rand() * 99900)), o, r
     }
   }' >"$work/seek.sql"
