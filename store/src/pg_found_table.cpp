@@ -42,7 +42,7 @@ namespace {
     "coalesce(pg_catalog.min(CASE WHEN e.rows OPERATOR(pg_catalog.=) " KNOWN " THEN NULL " \
     "ELSE pg_catalog.pg_get_constraintdef(k.oid) END), '') FROM pg_catalog.pg_constraint k " \
     "WHERE k.conrelid OPERATOR(pg_catalog.=) c.oid AND k.contype OPERATOR(pg_catalog.=) 'c' " \
-    "AND k.conkey OPERATOR(pg_catalog.=) ARRAY[a.attnum]), e.rows "
+    "AND k.conkey OPERATOR(pg_catalog.=) ARRAY[a.attnum]), e.rows, a.attnum "
 
 // The comment of the table c (SUBID 0) or of its column number SUBID.
 #define QRVN_DESCRIPTION(SUBID) \
@@ -86,22 +86,18 @@ constexpr const char* kLookUp =
     "pg_catalog.upper($2::pg_catalog.text COLLATE pg_catalog.\"C\") "
     "ORDER BY c.oid, a.attnum";
 
-// Each index of the table c, by name: its name and then its columns' names, each text
-// written as its length, a colon and itself, and a semicolon after its last column.
+// Each index of the table c, by name: its name, written as its length, a colon and
+// itself, then the numbers of its columns (separated by blanks), then a semicolon.
 constexpr const char* kIndexesOfTable =
     "(SELECT pg_catalog.string_agg(pg_catalog.length(i.relname) OPERATOR(pg_catalog.||) ':' "
-    "OPERATOR(pg_catalog.||) i.relname OPERATOR(pg_catalog.||) coalesce((SELECT pg_catalog.string_agg("
-    "pg_catalog.length(ia.attname) OPERATOR(pg_catalog.||) ':' OPERATOR(pg_catalog.||) ia.attname, '' ORDER BY k.place) "
-    "FROM pg_catalog.unnest(x.indkey::pg_catalog.int2[]) WITH ORDINALITY AS k(attnum, place) "
-    "JOIN pg_catalog.pg_attribute ia ON ia.attrelid OPERATOR(pg_catalog.=) x.indrelid "
-    "AND ia.attnum OPERATOR(pg_catalog.=) k.attnum), '') OPERATOR(pg_catalog.||) ';', '' ORDER BY i.relname) "
-    "FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class i ON i.oid OPERATOR(pg_catalog.=) x.indexrelid "
-    "WHERE x.indrelid OPERATOR(pg_catalog.=) c.oid)";
+    "OPERATOR(pg_catalog.||) i.relname OPERATOR(pg_catalog.||) x.indkey::pg_catalog.text OPERATOR(pg_catalog.||) ';', "
+    "'' ORDER BY i.relname) FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class i "
+    "ON i.oid OPERATOR(pg_catalog.=) x.indexrelid WHERE x.indrelid OPERATOR(pg_catalog.=) c.oid)";
 
 enum Field {
     kName, kReadable, kComment, kKind, kRowSecurity, kTrigger, kRule, kPolicy, kConstraint, kIndex, kInheriting,
     kColumn, kType, kDeclaredType, kIdentity, kGenerated, kDefault, kOid, kQuotedColumn, kCollation, kNotNull,
-    kChecks, kExpressionRows, kFields,
+    kChecks, kExpressionRows, kNumber, kFields,
     // The session's look (SessionQuery) only.
     kIndexes = kFields, kShadowed, kDeeper, kLookFields
 };
@@ -116,13 +112,12 @@ constexpr const char* kShadowedColumn =
     "AND pg_catalog.upper(o.relname COLLATE pg_catalog.\"C\") OPERATOR(pg_catalog.=) "
     "pg_catalog.upper(c.relname COLLATE pg_catalog.\"C\") AND o.oid OPERATOR(pg_catalog.<) c.oid)";
 // Showing an expression takes a lock on its table: a table that another session holds
-// locked from every reader (DDL, a build put in place) is left to the open, which waits
-// for it, so that a session's first statement never does.
+// locked from every reader, or waits to (DDL, a build put in place), is left to the open,
+// which waits for it, so that a session's first statement never does. (A lock on a table
+// of the same oid in another database leaves the table to the open too.)
 constexpr const char* kLookFrom = QRVN_LOOK_FROM(
-    "EXISTS (SELECT FROM pg_catalog.pg_locks l WHERE l.locktype OPERATOR(pg_catalog.=) 'relation' "
-    "AND l.relation OPERATOR(pg_catalog.=) c.oid AND l.mode OPERATOR(pg_catalog.=) 'AccessExclusiveLock' "
-    "AND l.database OPERATOR(pg_catalog.=) (SELECT d.oid FROM pg_catalog.pg_database d "
-    "WHERE d.datname OPERATOR(pg_catalog.=) pg_catalog.current_database()))");
+    "EXISTS (SELECT FROM pg_catalog.pg_locks l WHERE l.relation OPERATOR(pg_catalog.=) c.oid "
+    "AND l.mode OPERATOR(pg_catalog.=) 'AccessExclusiveLock')");
 // Whether the table was locked (kLookFrom) or may have a trigger, a rule, an expression or
 // partial index or a child table, which the session's look does not name: the flags of pg_class are set while it
 // has any (and may stay so after), so a table without them has none.
@@ -186,31 +181,38 @@ FoundTable TableAt(const Look& look, int& row) {
         const std::size_t split = std::min(checks.find(';'), checks.size());
         table.columns.push_back({field(kColumn), field(kQuotedColumn), field(kType), field(kDeclaredType), field(kIdentity),
                                  field(kGenerated), field(kDefault), field(kCollation), look.Field(row, kNotNull) == "t",
-                                 std::string(checks.substr(0, split)), std::string(checks.substr(std::min(split + 1, checks.size())))});
+                                 std::string(checks.substr(0, split)), std::string(checks.substr(std::min(split + 1, checks.size()))),
+                                 field(kNumber)});
     }
     return table;
 }
 
-// The next text of an index list (kIndexesOfTable) at `at`, advanced past it.
-std::string NextText(std::string_view list, std::size_t& at) {
-    const std::size_t colon = list.find(':', at);
-    std::size_t length = 0;
-    const auto [end, error] = std::from_chars(list.data() + at, list.data() + std::min(colon, list.size()), length);
-    if (colon == std::string_view::npos || error != std::errc() || end != list.data() + colon ||
-        length > list.size() - colon - 1) {
-        throw StoreError(StoreCode::NeedsRepair, "the server's list of indexes cannot be read");
-    }
-    at = colon + 1 + length;
-    return std::string(list.substr(colon + 1, length));
-}
-
-std::vector<FoundIndex> IndexesOf(std::string_view list) {
+// The indexes of table as an index list (kIndexesOfTable) gives them; a column the table
+// has not (an expression's place) is left out.
+std::vector<FoundIndex> IndexesOf(std::string_view list, const FoundTable& table) {
+    const auto unreadable = [] { return StoreError(StoreCode::NeedsRepair, "the server's list of indexes cannot be read"); };
     std::vector<FoundIndex> indexes;
     for (std::size_t at = 0; at < list.size();) {
-        FoundIndex index{NextText(list, at), {}};
-        while (at < list.size() && list[at] != ';') index.columns.push_back(NextText(list, at));
-        ++at;
+        const std::size_t colon = list.find(':', at);
+        std::size_t length = 0;
+        const auto [end, error] = std::from_chars(list.data() + at, list.data() + std::min(colon, list.size()), length);
+        if (colon == std::string_view::npos || error != std::errc() || end != list.data() + colon ||
+            length > list.size() - colon - 1) {
+            throw unreadable();
+        }
+        const std::size_t semicolon = list.find(';', colon + 1 + length);
+        if (semicolon == std::string_view::npos) throw unreadable();
+        FoundIndex index{std::string(list.substr(colon + 1, length)), {}};
+        std::string_view numbers = list.substr(colon + 1 + length, semicolon - colon - 1 - length);
+        while (!numbers.empty()) {
+            const std::string_view number = numbers.substr(0, numbers.find(' '));
+            numbers.remove_prefix(std::min(number.size() + 1, numbers.size()));
+            const auto column = std::find_if(table.columns.begin(), table.columns.end(),
+                                             [&](const FoundColumn& found) { return found.number == number; });
+            if (column != table.columns.end()) index.columns.push_back(column->name);
+        }
         indexes.push_back(std::move(index));
+        at = semicolon + 1;
     }
     return indexes;
 }
@@ -246,7 +248,7 @@ std::optional<FoundTable> LookUpTable(Connection& connection, const std::string&
             const std::string_view indexes = look.Field(row, kIndexes);
             FoundTable table = TableAt(look, row);
             if (!named) continue;
-            table.indexes = IndexesOf(indexes);
+            table.indexes = IndexesOf(indexes, table);
             return table;
         }
     }
@@ -266,8 +268,8 @@ std::optional<std::vector<FoundIndex>> LookedIndexes(Connection& connection, con
     for (int row = 0; row < look.found.Rows() && !look.IsNull(row, kName);) {
         const bool named = look.Field(row, kName) == tableName;
         const std::string_view indexes = look.Field(row, kIndexes);
-        TableAt(look, row);
-        if (named) return IndexesOf(indexes);
+        const FoundTable table = TableAt(look, row);
+        if (named) return IndexesOf(indexes, table);
     }
     return std::nullopt;
 }

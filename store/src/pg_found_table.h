@@ -50,6 +50,7 @@ struct FoundColumn {
     bool notNull = false;
     std::string checks;  // how many CHECK constraints are over it alone, as text
     std::string check;   // the first of them as the server shows it (pg_get_constraintdef); empty for none
+    std::string number;  // its number in the table (attnum), as text
 };
 
 // An index of a table as the catalog holds it: its name, and its columns' names in order.
