@@ -118,9 +118,10 @@ constexpr const char* kShadowedColumn =
 constexpr const char* kLookFrom = QRVN_LOOK_FROM(
     "EXISTS (SELECT FROM pg_catalog.pg_locks l WHERE l.relation OPERATOR(pg_catalog.=) c.oid "
     "AND l.mode OPERATOR(pg_catalog.=) 'AccessExclusiveLock')");
-// Whether the table was locked (kLookFrom) or may have a trigger, a rule, an expression or
-// partial index or a child table, which the session's look does not name: the flags of pg_class are set while it
-// has any (and may stay so after), so a table without them has none.
+// Whether the table was locked (kLookFrom) or may have a trigger, a rule, an expression
+// or partial index or a child table, which the session's look does not name: the flags
+// of pg_class are set while it has any (and may stay so after), so a table without them
+// has none.
 constexpr const char* kDeeperColumn =
     "e.locked OR c.relhastriggers OR c.relhasrules OR c.relhassubclass OR EXISTS (SELECT FROM pg_catalog.pg_index x "
     "WHERE x.indrelid OPERATOR(pg_catalog.=) c.oid AND (x.indexprs IS NOT NULL OR x.indpred IS NOT NULL))";
