@@ -14,9 +14,11 @@ void Cursor::SetOrder(const IndexShape& index) {
     queries_ = source_.InOrderOf(index_);
     position_ = Position::None;
     generation_ = 0;
+    sought_.reset();
 }
 
 void Cursor::Take(std::size_t count, std::size_t limit, bool ascending, Position ifNone) {
+    sought_.reset();
     if (count == 0) {
         position_ = ifNone;
         return;
@@ -86,8 +88,18 @@ void Cursor::Seek(const std::vector<std::string>& keys) {
         const std::size_t width = table_.widths[index_.keyColumns[i]];
         orderKeys.push_back(OrderKey(std::string_view(keys[i]).substr(0, width)));
     }
+    // The same seek again, while what the last one read is still current and kept: its
+    // answer again, without a query.
+    if (sought_ && sought_->keys == orderKeys && sought_->generation == source_.Generation()) {
+        at_ = 0;
+        reachesFirst_ = false;
+        reachesLast_ = sought_->reachesLast;
+        position_ = sought_->found ? Position::OnRecord : Position::AfterLast;
+        return;
+    }
     const std::size_t limit = source_.SeekReadAhead();
     Take(queries_->AtOrAfter(orderKeys, rows_), limit, true, Position::AfterLast);
+    sought_ = Sought{std::move(orderKeys), position_ == Position::OnRecord, reachesLast_, source_.Generation()};
 }
 
 std::optional<std::int64_t> Cursor::CurrentRow() const {
@@ -100,6 +112,7 @@ const Row* Cursor::FreshCurrent() const {
 }
 
 void Cursor::Place(const Row& row) {
+    sought_.reset();
     rows_.assign(1, row);
     at_ = 0;
     reachesFirst_ = reachesLast_ = false;

@@ -7,8 +7,9 @@
 // has to query fetches the next RowSource::ReadAhead() records in its direction, and a
 // seek the RowSource::SeekReadAhead() records from where it lands; while the source's
 // generation stays the same, the following moves and reads are served from them without
-// a query, as they are still what the database holds. The same cursor
-// serves every kind of store.
+// a query, as they are still what the database holds; so is a seek to the same keys as
+// the last seek, while the rows it read are kept. The same cursor serves every kind of
+// store.
 
 #include <cstdint>
 #include <memory>
@@ -89,6 +90,14 @@ private:
     bool reachesFirst_ = false;
     bool reachesLast_ = false;
     std::uint64_t generation_ = 0;  // of the source when rows_ was read; 0: never fresh
+    // The last seek, while rows_ holds what it read from rows_[0] on.
+    struct Sought {
+        std::vector<std::string> keys;  // as order keys
+        bool found;
+        bool reachesLast;
+        std::uint64_t generation;  // of the source when it was read
+    };
+    std::optional<Sought> sought_;
 };
 
 }  // namespace qrvn

@@ -1,5 +1,7 @@
 #include "indexed_table.h"
 
+#include <utility>
+
 #include "store/store_error.h"
 
 namespace qrvn {
@@ -19,18 +21,35 @@ void IndexedTable::CloseQuietly() noexcept {
 
 void IndexedTable::SetIndex(const std::string& indexName) { cursor_.SetOrder(ExistingIndex(indexName)); }
 
-void IndexedTable::MoveFirst() { ForReading().First(); }
+void IndexedTable::MoveFirst() {
+    ForReading().First();
+    justMoved_ = true;
+}
 
-void IndexedTable::MoveLast() { ForReading().Last(); }
+void IndexedTable::MoveLast() {
+    ForReading().Last();
+    justMoved_ = true;
+}
 
-void IndexedTable::MoveNext() { ForReading().Next(); }
+void IndexedTable::MoveNext() {
+    ForReading().Next();
+    justMoved_ = true;
+}
 
-void IndexedTable::MovePrevious() { ForReading().Previous(); }
+void IndexedTable::MovePrevious() {
+    ForReading().Previous();
+    justMoved_ = true;
+}
 
-void IndexedTable::SeekGreaterOrEqual(const std::vector<std::string>& keys) { ForReading().Seek(keys); }
+void IndexedTable::SeekGreaterOrEqual(const std::vector<std::string>& keys) {
+    ForReading().Seek(keys);
+    justMoved_ = true;
+}
 
 void IndexedTable::ReadRecord(std::string& record) {
-    ForReading();
+    // The record the last move made current, read by it: that move's answer (see the
+    // header), unless it is no longer current.
+    if (!std::exchange(justMoved_, false) || cursor_.FreshCurrent() == nullptr) ForReading();
     if (record.size() != shape_.RecordLength()) throw StoreError(StoreCode::TypeMismatch);
     const std::int64_t rowid = CurrentRow();
     if (const Row* current = cursor_.FreshCurrent()) {
@@ -87,6 +106,7 @@ void IndexedTable::Return(const Bookmark::Place& place) {
 }
 
 Cursor& IndexedTable::ForReading() {
+    justMoved_ = false;
     storage_->BeforeRead();
     return cursor_;
 }

@@ -58,6 +58,10 @@ private:
     std::unique_ptr<TableStorage> storage_;
     const TableShape& shape_;
     Cursor cursor_;
+    // Whether the last operation was a move or a seek: a ReadRecord right after it (AtEnd
+    // and AtBeginning between at most) reads the record that the move read, as it found
+    // it, so that a move and the read of its record are one look at the database.
+    bool justMoved_ = false;
     // The record being inserted or updated, kept from one write to the next so that
     // its values' room is reused.
     Row written_;

@@ -224,7 +224,12 @@ std::string MakeIndexStatement(const Connection& connection, const TableShape& t
            index.columns + ")";
 }
 
-std::optional<IndexShape> FindIndex(Connection& connection, const TableShape& table, const std::string& indexName) {
+namespace {
+
+// The table's indexes with their columns, from the session's look while it is fresh,
+// else read in a query.
+std::vector<FoundIndex> IndexesOfTable(Connection& connection, const TableShape& table) {
+    if (auto looked = LookedIndexes(connection, table.name)) return std::move(*looked);
     const Result columns = connection.Run(
         "SELECT i.relname, a.attname FROM pg_catalog.pg_index x "
         "JOIN pg_catalog.pg_class i ON i.oid OPERATOR(pg_catalog.=) x.indexrelid "
@@ -233,23 +238,34 @@ std::optional<IndexShape> FindIndex(Connection& connection, const TableShape& ta
         "AND a.attnum OPERATOR(pg_catalog.=) k.attnum "
         "WHERE x.indrelid OPERATOR(pg_catalog.=) $1::pg_catalog.regclass ORDER BY i.relname, k.place",
         Params().Text(connection.Qualified(table.name)), {Column::Text, Column::Text});
-    const std::string prefix = StoredIndexPrefix(table);
-    std::optional<IndexShape> found;
+    std::vector<FoundIndex> indexes;
     for (int row = 0; row < columns.Rows(); ++row) {
         const std::string_view stored = columns.Bytes(row, 0);
-        if (found && stored != found->storedName) break;
-        if (!found) {
-            if (!stored.starts_with(prefix) || !SameName(stored.substr(prefix.size()), indexName)) continue;
-            found = IndexShape{std::string(stored.substr(prefix.size())), std::string(stored), {}};
-        }
-        const std::string_view column = columns.Bytes(row, 1);
-        if (column == RowIdColumn) continue;
-        const auto described = DescribedColumn(table.keyNames, column);
-        if (!described) throw StoreError(StoreCode::TypeMismatch);
-        found->keyColumns.push_back(*described);
+        if (indexes.empty() || indexes.back().stored != stored) indexes.push_back({std::string(stored), {}});
+        indexes.back().columns.emplace_back(columns.Bytes(row, 1));
     }
-    if (found && found->keyColumns.empty()) throw StoreError(StoreCode::NeedsRepair);
-    return found;
+    return indexes;
+}
+
+}  // namespace
+
+std::optional<IndexShape> FindIndex(Connection& connection, const TableShape& table, const std::string& indexName) {
+    const std::string prefix = StoredIndexPrefix(table);
+    for (const FoundIndex& index : IndexesOfTable(connection, table)) {
+        if (!index.stored.starts_with(prefix) || !SameName(std::string_view(index.stored).substr(prefix.size()), indexName)) {
+            continue;
+        }
+        IndexShape found{index.stored.substr(prefix.size()), index.stored, {}};
+        for (const std::string& column : index.columns) {
+            if (column == RowIdColumn) continue;
+            const auto described = DescribedColumn(table.keyNames, column);
+            if (!described) throw StoreError(StoreCode::TypeMismatch);
+            found.keyColumns.push_back(*described);
+        }
+        if (found.keyColumns.empty()) throw StoreError(StoreCode::NeedsRepair);
+        return found;
+    }
+    return std::nullopt;
 }
 
 namespace {

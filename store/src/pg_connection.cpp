@@ -14,6 +14,7 @@
 
 #include "pg_bulk_copy.h"
 #include "pg_error.h"
+#include "pg_found_table.h"
 #include "store/store_error.h"
 
 namespace qrvn::pg {
@@ -97,23 +98,39 @@ PGconn* Connection::OpenSession(const std::string& setting) {
     return raw;
 }
 
+namespace {
+
+// The session's settings and schema (see SetUpSession): its schema's oid and name, and
+// whether its transactions were read only before the store made them so, then the
+// settings made.
+constexpr int kSessionColumns = 8;
+constexpr const char* kSession =
+    "SELECT n.oid, n.nspname, pg_catalog.current_setting('transaction_read_only'), "
+    "pg_catalog.set_config('search_path', pg_catalog.concat('pg_catalog, ', pg_catalog.quote_ident(n.nspname), "
+    "', pg_temp'), false) IS NULL AS search_path, "
+    "pg_catalog.set_config('default_transaction_read_only', 'on', false) IS NULL AS read_only, "
+    "pg_catalog.set_config('synchronous_commit', 'on', false) IS NULL AS synchronous_commit, "
+    "pg_catalog.set_config('lock_timeout', '30s', false) IS NULL AS lock_timeout, "
+    "pg_catalog.set_config('row_security', 'off', false) IS NULL AS row_security "
+    "FROM pg_catalog.pg_namespace n WHERE n.nspname OPERATOR(pg_catalog.=) pg_catalog.current_schema()";
+
+// Begins the transaction of a snapshot (HoldSnapshot).
+constexpr const char* kBeginSnapshot = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+
+}  // namespace
+
 void Connection::SetUpSession() {
     // The schema is the first of the search path the setting gave; from then on the path
     // is pg_catalog, that schema, and the session's temporary schema last (named, so that
     // it is not searched first), so that no operator, function or type that a table's
     // owner creates is found before the system's. Transactions are read only unless a
-    // write begins one (see Reads and writes above).
-    const Result schema = Check(
-        PQexec(connection_,
-               "SET synchronous_commit = on; SET lock_timeout = '30s'; SET row_security = off; "
-               "SELECT n.oid, n.nspname, pg_catalog.set_config('search_path', pg_catalog.concat('pg_catalog, ', "
-               "pg_catalog.quote_ident(n.nspname), ', pg_temp'), false), "
-               "pg_catalog.current_setting('transaction_read_only'), "
-               "pg_catalog.set_config('default_transaction_read_only', 'on', false) FROM pg_catalog.pg_namespace n "
-               "WHERE n.nspname OPERATOR(pg_catalog.=) pg_catalog.current_schema()"),
-        {Column::Text, Column::Text, Column::Text, Column::Text, Column::Text});
+    // write begins one (see Reads and writes above). The same statement looks at the
+    // store's tables (SessionQuery), which the open that usually follows takes.
+    static const std::string query = SessionQuery(kSession);
+    look_.reset();
+    Result schema = Run(query, {}, SessionColumns(kSessionColumns));
     // No schema of the search path exists: there is nowhere to keep a table.
-    if (schema.Rows() != 1) throw StoreError(StoreCode::BadFileNameOrNumber, "no schema of the search path exists");
+    if (schema.Rows() == 0) throw StoreError(StoreCode::BadFileNameOrNumber, "no schema of the search path exists");
     // A new session must find the tables where the statements made for the old one name them.
     if (!schema_.empty() && schema.Bytes(0, 1) != schema_) {
         throw StoreError(StoreCode::BadFileNameOrNumber, "the new session's schema is \"" +
@@ -124,7 +141,19 @@ void Connection::SetUpSession() {
     std::from_chars(oid.data(), oid.data() + oid.size(), schemaOid_);
     schema_ = schema.Bytes(0, 1);
     // A session that its setting or the server keeps from writing stays so.
-    beginWrite_ = schema.Bytes(0, 3) == "on" ? "BEGIN" : "BEGIN READ WRITE";
+    beginWrite_ = schema.Bytes(0, 2) == "on" ? "BEGIN" : "BEGIN READ WRITE";
+    look_.emplace(FirstLook{std::move(schema), kSessionColumns});
+    lookAt_ = answered_;
+}
+
+const Connection::FirstLook* Connection::Look() const {
+    return look_ && lookAt_ == answered_ ? &*look_ : nullptr;
+}
+
+std::optional<bool> Connection::LookedStoreTables() const {
+    const FirstLook* look = Look();
+    if (look == nullptr) return std::nullopt;
+    return SessionFoundTables(look->result, look->columns);
 }
 
 Connection::Connection(PGconn* connection, std::string setting)
@@ -150,13 +179,13 @@ void Connection::Resume() {
     // What the old session held is gone with it: a batch stays failed until its owner ends
     // it, a snapshot begins again with the next read.
     transaction_ = transaction_ == Transaction::Batch ? Transaction::FailedBatch : transaction_;
-    if (transaction_ == Transaction::Snapshot) transaction_ = Transaction::None;
+    if (transaction_ == Transaction::Snapshot || transaction_ == Transaction::Begun) transaction_ = Transaction::None;
     ++generation_;
     prepared_.clear();
     SetUpSession();
     if (inUse_) {
         inUse_ = false;
-        MarkInUse();
+        MarkInUse(false);
     }
     for (const auto& [key, right] : keys_) TakeKeyAgainstPeers(key, right);
     for (const auto& [owner, check] : newSessionChecks_) check();
@@ -211,13 +240,9 @@ std::shared_ptr<Connection> Connection::For(const std::string& setting) {
     };
     // A spare is live too; handing it out lets it close with the tables that take it. It
     // has waited idle, and the server may have ended its session meanwhile (restarted,
-    // timed out): it is asked first, with an empty statement, and connects again if it
-    // cannot answer, with the keys it held.
-    if (ours(registered.spare)) {
-        std::shared_ptr<Connection> spare = std::move(registered.spare);
-        if (!spare->Answers()) spare->Reconnect();
-        return spare;
-    }
+    // timed out): its next statement is one that is done again on a new session when it
+    // finds the connection lost (Reading; an open marks its use so, OpenServerTable).
+    if (ours(registered.spare)) return std::move(registered.spare);
     registered.spare.reset();
     if (std::shared_ptr<Connection> live = registered.live.lock(); ours(live)) return live;
     std::shared_ptr<Connection> connection = Connect(setting);
@@ -233,12 +258,14 @@ void Connection::KeepSpare(const std::string& setting, std::shared_ptr<Connectio
 void Connection::Release(const std::string& setting, std::shared_ptr<Connection> connection) noexcept {
     if (connection.use_count() != 1 || connection->ownerProcess_ != ::getpid()) return;
     try {
-        connection->EndTransaction();
-        if (connection->inUse_) {
-            connection->Run("SELECT pg_catalog.pg_advisory_unlock_shared($1::pg_catalog.int4, $2::pg_catalog.int4)",
-                            connection->MarkParams(), {Column::Text});
-            connection->inUse_ = false;
-        }
+        // The snapshot's end and the in-use mark's, in one message.
+        if (connection->group_ != nullptr) connection->group_->Finish();
+        const Transaction open = connection->transaction_;
+        std::string end = open == Transaction::Snapshot || open == Transaction::Begun ? "COMMIT; " : "";
+        connection->transaction_ = open == Transaction::Snapshot || open == Transaction::Begun ? Transaction::None : open;
+        if (connection->inUse_) end += "SELECT pg_catalog.pg_advisory_unlock_shared(" + connection->MarkKeys() + ")";
+        if (!end.empty()) connection->Execute(end.c_str());
+        connection->inUse_ = false;
         connection->holdSnapshot_ = false;
         // A group never finished leaves its transaction open: such a connection goes, and
         // the server rolls the group back.
@@ -274,6 +301,7 @@ std::string Connection::Literal(std::string_view text) const {
 }
 
 Result Connection::Check(PGresult* raw, const Columns& columns) {
+    ++answered_;
     Result result(raw);
     const ExecStatusType status = raw != nullptr ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN) {
@@ -348,11 +376,12 @@ std::string Connection::NextStatementName() { return "qrvn" + std::to_string(++s
 void Connection::BeforeRead() {
     if (group_ != nullptr) EndTransaction();
     if (!holdSnapshot_ || transaction_ == Transaction::Batch || transaction_ == Transaction::FailedBatch) {
+        if (transaction_ == Transaction::Begun) EndTransaction();
         ++generation_;
         return;
     }
     if (transaction_ == Transaction::Snapshot) return;
-    Execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    if (transaction_ != Transaction::Begun) Execute(kBeginSnapshot);
     transaction_ = Transaction::Snapshot;
     ++generation_;
 }
@@ -360,7 +389,7 @@ void Connection::BeforeRead() {
 void Connection::EndTransaction() {
     // The group ends by committing, which tells this connection (GroupEnded).
     if (group_ != nullptr) group_->Finish();
-    if (transaction_ == Transaction::Snapshot) {
+    if (transaction_ == Transaction::Snapshot || transaction_ == Transaction::Begun) {
         transaction_ = Transaction::None;
         try {
             Execute("COMMIT");
@@ -434,23 +463,26 @@ void Connection::GroupEnded(const BulkCopy& group) {
 
 std::int64_t Connection::BatchKey() const { return (kBatchLockClass << 32) | static_cast<std::int64_t>(schemaOid_); }
 
-Params Connection::MarkParams() const {
+std::string Connection::MarkKeys() const {
     // The schema's oid as the int4 of the same bits, which pg_locks shows as the oid again.
-    Params params;
-    params.Text(std::to_string(static_cast<std::int32_t>(schemaOid_)));
-    params.Text(std::to_string(static_cast<std::int32_t>(markKey_)));
-    return params;
+    return std::to_string(static_cast<std::int32_t>(schemaOid_)) + ", " +
+           std::to_string(static_cast<std::int32_t>(markKey_));
 }
 
-void Connection::MarkInUse() {
+void Connection::MarkInUse(bool beginSnapshot) {
     static std::mt19937 keys{std::random_device{}()};
+    // The mark changes nothing that the session's look shows.
+    const bool lookFresh = Look() != nullptr;
     for (int attempt = 0; attempt < kMarkAttempts && !inUse_; ++attempt) {
         markKey_ = static_cast<std::uint32_t>(keys());
-        const Result marked =
-            Run("SELECT pg_catalog.pg_try_advisory_lock_shared($1::pg_catalog.int4, $2::pg_catalog.int4)", MarkParams(),
-                {Column::Text});
+        const bool begin = beginSnapshot && attempt == 0 && transaction_ == Transaction::None;
+        const std::string mark = std::string(begin ? kBeginSnapshot : "").append(begin ? "; " : "")
+                                     .append("SELECT pg_catalog.pg_try_advisory_lock_shared(").append(MarkKeys()).append(")");
+        Result marked = Check(PQexec(connection_, mark.c_str()), {Column::Text});
+        if (begin) transaction_ = Transaction::Begun;
         inUse_ = marked.Bytes(0, 0) == "t";
     }
+    if (lookFresh) lookAt_ = answered_;
     // Only someone who held each key chosen before it was chosen: nothing an outsider can do.
     if (!inUse_) throw StoreError(StoreCode::BadFileMode, "every advisory lock key tried was held by another session");
 }

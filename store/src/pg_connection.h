@@ -21,7 +21,9 @@
 // operator and function they use (OPERATOR(pg_catalog.=), pg_catalog.count): whatever
 // the search path the server, the database or the role were given, and whatever the
 // owner of a table creates in its schema, no operator or function but the system's runs
-// in a statement of the store.
+// in a statement of the store. All of this is one statement, the session's first, which
+// also looks at the store's tables in the schema (pg_found_table.h, SessionQuery), so
+// that the open that usually follows asks the server nothing more about them.
 //
 // Reads and writes: the session's transactions are READ ONLY by default, so that a
 // statement that reads (outside a snapshot, each in a transaction of its own) can write
@@ -36,7 +38,9 @@
 // and Generation() changes with every one, except while a snapshot is held
 // (HoldSnapshot()): then one REPEATABLE READ transaction serves every read, records read
 // stay current and Generation() stays the same, until this program writes. A write ends
-// the snapshot's transaction first, so no write starts from an old snapshot.
+// the snapshot's transaction first, so no write starts from an old snapshot. A program
+// that only reads begins that transaction with its in-use mark, in one message, and
+// ends it with the mark's release, in one message.
 //
 // Batches (store.h, WriteBatch): BeginBatch waits for the schema's batch key (one
 // batch at a time, as a store file's write lock makes it) and opens a REPEATABLE READ
@@ -168,7 +172,8 @@ public:
     // a bulk group was open (see Sessions lost above).
     template <typename Read>
     auto Reading(Read read) -> decltype(read()) {
-        const bool again = group_ == nullptr && (transaction_ == Transaction::None || transaction_ == Transaction::Snapshot);
+        const bool again = group_ == nullptr && (transaction_ == Transaction::None || transaction_ == Transaction::Snapshot ||
+                                                 transaction_ == Transaction::Begun);
         try {
             return read();
         } catch (const ConnectionLost&) {
@@ -231,8 +236,10 @@ public:
     void EndTransaction();
 
     // Holds the shared advisory lock of a key of this connection's own (see In use above),
-    // once.
-    void MarkInUse();
+    // once; with beginSnapshot (a program that only reads, which usually holds a snapshot
+    // next) the snapshot's transaction begins in the same message, and the first read under
+    // HoldSnapshot takes it, while any other operation ends it first.
+    void MarkInUse(bool beginSnapshot);
     // Another session of a role with a right on any of the tables (their oids, as an
     // array of the server's: "{16384,16390}") that holds a key of the schema, if any:
     // `role "clerk" (server process 1234)`.
@@ -256,9 +263,23 @@ public:
     void OnNewSession(const void* owner, std::function<void()> check);
     void Forget(const void* owner);
 
+    // The session's first statement's answer (pg_found_table.h, SessionQuery), whose look
+    // at the store's tables begins at column `columns`: while no other statement has been
+    // answered since (but the in-use mark), a program's open takes the table and its
+    // indexes from it instead of asking again.
+    struct FirstLook {
+        Result result;
+        int columns;
+    };
+    const FirstLook* Look() const;
+    // Whether the schema holds a table of the store, as the fresh look tells; nothing
+    // when the look is not fresh.
+    std::optional<bool> LookedStoreTables() const;
+
 private:
-    // FailedBatch: a batch that a failure rolled back, not yet ended by its owner.
-    enum class Transaction { None, Snapshot, Batch, FailedBatch };
+    // FailedBatch: a batch that a failure rolled back, not yet ended by its owner. Begun:
+    // a snapshot's transaction begun with the in-use mark, not yet taken by a read.
+    enum class Transaction { None, Begun, Snapshot, Batch, FailedBatch };
 
     Connection(PGconn* connection, std::string setting);
     // A new session for setting: libpq's connection, or ConnectionLost with libpq's
@@ -299,8 +320,8 @@ private:
     // The statements that begin a transaction of short lock waits.
     std::string ShortLockWaits() const;
     static constexpr const char* kLockNotAvailable = "55P03";
-    // The two halves of the in-use key, as parameters.
-    Params MarkParams() const;
+    // The two halves of the in-use key, as the arguments of a call ("2200, 123").
+    std::string MarkKeys() const;
     static std::shared_ptr<Connection> Connect(const std::string& setting);
 
     PGconn* connection_;
@@ -320,6 +341,9 @@ private:
     std::string lastFailure_;  // the SQLSTATE of the last failure
     std::map<std::int64_t, const char*> keys_;  // the session keys held, each with its right
     std::map<const void*, std::function<void()>> newSessionChecks_;
+    std::uint64_t answered_ = 0;  // how many statements the server answered
+    std::optional<FirstLook> look_;
+    std::uint64_t lookAt_ = 0;  // answered_ when look_ was fresh last
 };
 
 template <typename Attempt>

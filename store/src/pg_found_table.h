@@ -27,6 +27,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pg_connection.h"
@@ -49,6 +50,13 @@ struct FoundColumn {
     bool notNull = false;
     std::string checks;  // how many CHECK constraints are over it alone, as text
     std::string check;   // the first of them as the server shows it (pg_get_constraintdef); empty for none
+    std::string number;  // its number in the table (attnum), as text
+};
+
+// An index of a table as the catalog holds it: its name, and its columns' names in order.
+struct FoundIndex {
+    std::string stored;
+    std::vector<std::string> columns;
 };
 
 struct FoundTable {
@@ -62,16 +70,33 @@ struct FoundTable {
     // changes, and never the same again once one does (a changed expression is a new row).
     std::string expressionRows;
     std::vector<FoundColumn> columns;
+    std::vector<FoundIndex> indexes = {};  // when found in the session's look (SessionQuery)
 
     // The column named columnName, which the table has.
     const FoundColumn& ColumnNamed(const std::string& columnName) const;
 };
 
+// The first statement of a session (pg_connection.h), which looks at the store's tables
+// in the same round trip as it sets the session up: session is a query of one row whose
+// first column is the oid of the session's schema; the statement gives that row's
+// columns and then a look at every table of the schema that has a row id column, as
+// LookUpTable reads it, with its indexes (one row per column of each table; one row whose
+// look is NULL when the schema holds none). SessionColumns: what its rows hold, for
+// sessionColumns columns of session. SessionFoundTables: whether the schema holds a
+// table of the store.
+std::string SessionQuery(std::string_view session);
+Columns SessionColumns(int sessionColumns);
+bool SessionFoundTables(const Result& session, int sessionColumns);
+
 // The first table of the connection's schema whose name matches tableName (letters A-Z
-// without regard to case), if any. Its columns' defaults, generation expressions and
+// without regard to case), if any: from the session's look while it is fresh
+// (Connection::Look), with its indexes, else read in a query. Its columns' defaults, generation expressions and
 // CHECKs are left empty when its expressionRows are knownExpressions (the store has
 // compared them already: showing them is most of the query's work).
 std::optional<FoundTable> LookUpTable(Connection& connection, const std::string& tableName,
                                       const std::string& knownExpressions);
+// The indexes of the table named tableName (as created) as the session's look found them,
+// while the look is fresh and found the table; nothing otherwise.
+std::optional<std::vector<FoundIndex>> LookedIndexes(Connection& connection, const std::string& tableName);
 
 }  // namespace qrvn::pg

@@ -12,6 +12,10 @@ namespace {
 // held: two of the quick-search command's pages.
 constexpr std::size_t kReadAhead = 32;
 
+// How many records a seek reads: as many as a move reads ahead while a snapshot is held,
+// the one it lands on otherwise.
+std::size_t SeekReadAhead(const Connection& connection) { return connection.HoldsSnapshot() ? kReadAhead : 1; }
+
 // "$1, ..., $count".
 std::string Parameters(std::size_t count) {
     std::string list;
@@ -50,7 +54,7 @@ public:
             seek_.push_back(Prepared(connection, select + " WHERE (" +
                                                      QuotedList(connection, IndexKeyNames(table, index, count)) +
                                                      ") OPERATOR(pg_catalog.>=) (" + Parameters(count) + ")" +
-                                                     ascending + " LIMIT 1",
+                                                     ascending + " LIMIT $" + std::to_string(count + 1),
                                                  RowColumns(table)));
         }
     }
@@ -70,7 +74,8 @@ public:
     std::size_t AtOrAfter(const std::vector<std::string>& keys, std::vector<Row>& rows) override {
         Params params;
         for (const std::string& key : keys) params.Bytes(key);
-        return Fetch(*seek_[keys.size() - 1], params, rows, 1);
+        const std::size_t limit = SeekReadAhead(connection_);
+        return Fetch(*seek_[keys.size() - 1], params.Number(static_cast<std::int64_t>(limit)), rows, limit);
     }
 
 private:
@@ -109,5 +114,7 @@ std::unique_ptr<OrderedRows> Rows::InOrderOf(const IndexShape& index) {
 }
 
 std::size_t Rows::ReadAhead() const { return connection_.HoldsSnapshot() ? kReadAhead : 1; }
+
+std::size_t Rows::SeekReadAhead() const { return pg::SeekReadAhead(connection_); }
 
 }  // namespace qrvn::pg

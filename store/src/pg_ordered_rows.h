@@ -2,7 +2,8 @@
 // The records of a table on the server in the order of its indexes (ordered_rows.h), read
 // by keyset queries on the key columns and the row id, each prepared on the connection
 // when it is first run. Records read stay current only while the connection holds a
-// snapshot; so a move reads ahead then, and reads the one record it needs otherwise.
+// snapshot; so a move or a seek reads ahead then, and reads the one record it needs
+// otherwise.
 // A query whose connection was lost is run once more on a new session (Connection::Reading).
 
 #include <memory>
@@ -20,6 +21,9 @@ public:
     std::unique_ptr<OrderedRows> InOrderOf(const IndexShape& index) override;
     std::uint64_t Generation() const override { return connection_.Generation(); }
     std::size_t ReadAhead() const override;
+    // As ReadAhead: the records after the one a seek lands on spare the moves of a listing
+    // their queries.
+    std::size_t SeekReadAhead() const override;
 
 private:
     Connection& connection_;

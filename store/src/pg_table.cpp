@@ -6,6 +6,7 @@
 
 #include <libpq-fe.h>
 
+#include "earlier_formats.h"
 #include "indexed_table.h"
 #include "pg_bulk_copy.h"
 #include "pg_catalog.h"
@@ -115,8 +116,13 @@ private:
 
 // The table's shape on the server, the table created first when it is missing.
 TableShape ShapeOfTable(pg::Connection& connection, const std::string& tableName, const TableDescriptor& layout) {
-    connection.BeforeRead();
-    if (auto shape = pg::FindTable(connection, tableName, layout, pg::EarlierFormat::CarryForward)) return *shape;
+    // A spare connection's session may have ended while it waited: done again on a new one.
+    if (auto shape = connection.Reading([&] {
+            connection.BeforeRead();
+            return pg::FindTable(connection, tableName, layout, pg::EarlierFormat::CarryForward);
+        })) {
+        return *shape;
+    }
     try {
         pg::CreateTable(connection, tableName, layout);
     } catch (const StoreError& error) {
@@ -133,8 +139,8 @@ TableShape ShapeOfTable(pg::Connection& connection, const std::string& tableName
 std::unique_ptr<OpenedTable> OpenServerTable(const std::string& setting, const std::string& tableName,
                                              const TableDescriptor& layout) {
     std::shared_ptr<pg::Connection> connection = pg::Connection::For(setting);
-    connection->MarkInUse();
     TableShape shape = ShapeOfTable(*connection, tableName, layout);
+    connection->Reading([&] { connection->MarkInUse(ReadsDatabasesOnly()); });
     return std::make_unique<IndexedTable>(
         std::make_unique<ServerStorage>(setting, std::move(connection), std::move(shape), layout));
 }
@@ -142,8 +148,8 @@ std::unique_ptr<OpenedTable> OpenServerTable(const std::string& setting, const s
 bool ServerDatabaseExists(const std::string& setting) {
     try {
         std::shared_ptr<pg::Connection> connection = pg::Connection::For(setting);
-        connection->BeforeRead();
-        const bool exists = pg::HasStoreTables(*connection);
+        const std::optional<bool> looked = connection->LookedStoreTables();
+        const bool exists = looked ? *looked : connection->Reading([&] { return pg::HasStoreTables(*connection); });
         pg::Connection::KeepSpare(setting, std::move(connection));
         return exists;
     } catch (const std::exception&) {

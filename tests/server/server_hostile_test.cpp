@@ -279,7 +279,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     MoveFirst(ServerTest::kHandle);
                                     CurrentZip(ServerTest::kHandle);
                                 }},
-                      ShapeCase{"TableLookedUp", "relname", OpenZipTable},
+                      // The table is looked up by the session's first statement (whose
+                      // first column is the schema's oid) and again before each write.
+                      ShapeCase{"TableLookedUpAgain", "relname",
+                                [] {
+                                    OpenZipTable();
+                                    InsertRecord(ServerTest::kHandle, RecordOf("4|NY|D|1").Bytes());
+                                }},
                       ShapeCase{"SchemaLookedUp", "oid", OpenZipTable},
                       ShapeCase{"RecordsCounted", "count",
                                 [] {

@@ -19,6 +19,7 @@
 #include "tests/faults/table_check.h"
 #include "tests/server/reshaping_proxy.h"
 #include "tests/server/server_test.h"
+#include "tests/server/statement_log.h"
 #include "tests/support/fixture.h"
 #include "tests/support/support.h"
 
@@ -250,6 +251,27 @@ TEST_F(ServerPrograms, QrvngenRefusedWhileAWindowHasTheTableOpenNamesTheWindowsS
 
 // Rows that plain SQL writes get their keys from the server: QRVS lists them in their
 // place, in whatever case and with whatever trailing blanks they were written, at once.
+// A search from its connection to its end asks the server four times: the session's
+// settings with a look at the table, the in-use mark with the snapshot's beginning, the
+// rows, the end of both.
+TEST_F(ServerPrograms, AQrvsSearchAsksTheServerAtMostFourTimes) {
+    TestCluster own;
+    const SettingScope onOwn(own.Address().Setting());
+    MakeTable(StartRows);
+    StatementLog log(own.Address());
+    ScratchDir folder;
+    CopyProgram("QRVS", folder.Path());
+    const std::vector<std::vector<std::string>> searches = {{"Saint", "Joseph,", "MI"}, {"--zip", "49085"}};
+    for (const std::vector<std::string>& search : searches) {
+        SCOPED_TRACE(search[0]);
+        log.Mark();
+        const ProcessResult run = RunProcess(folder / "QRVS", search, folder.Path(), std::string(100, '\n'));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("SAINT JOSEPH"), std::string::npos) << run.out;
+        EXPECT_LE(log.RoundTrips(), 4) << log.Logged();
+    }
+}
+
 TEST_F(ServerPrograms, QrvsListsRowsThatPlainSqlInsertsUpdatesAndDeletesInTheirPlace) {
     MakeTable(StartRows);
     ScratchDir folder;

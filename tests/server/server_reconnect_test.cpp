@@ -53,7 +53,8 @@ TEST_P(ReadsAfterTheSessionEnded, AreAnsweredOnANewSessionThatHoldsTheTableInUse
     MoveFirst(kHandle);
     const std::string first = SessionPid();
     // Each kind of read after its session was ended: a count, an index looked up and a
-    // seek, a move (each queries the server, in a snapshot too).
+    // seek, a move to the first record (each queries the server, in a snapshot too, where
+    // the records a seek read ahead serve the next moves).
     EndSession();
     EXPECT_EQ(RecordCount(kHandle), 3u);
     EndSession();
@@ -61,8 +62,8 @@ TEST_P(ReadsAfterTheSessionEnded, AreAnsweredOnANewSessionThatHoldsTheTableInUse
     SeekGreaterOrEqual(kHandle, {"MI"});
     EXPECT_EQ(CurrentZip(kHandle), "3");
     EndSession();
-    MoveNext(kHandle);
-    EXPECT_EQ(CurrentZip(kHandle), "1");
+    MoveFirst(kHandle);
+    EXPECT_EQ(CurrentZip(kHandle), "3");
     EXPECT_NE(SessionPid(), first);
     // The new session holds the in-use mark, as the one the table was opened on did.
     EXPECT_EQ(Admin("SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a USING (pid) WHERE a.application_name = '" +

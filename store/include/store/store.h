@@ -122,7 +122,9 @@
 // Several programs may open the same file at once: each operation sees the file as it
 // was either before or after another program's change, never half of it, and sees
 // every change that another program finished before the operation began (unless the
-// program holds a snapshot, HoldSnapshot below). A program waits up to 30 seconds for
+// program holds a snapshot, HoldSnapshot below); a ReadRecord right after the move or
+// seek that made its record current (AtEnd and AtBeginning between at most) is part of
+// that move, and reads the record as the move found it. A program waits up to 30 seconds for
 // another program's brief lock. A program that only reads never makes a writer wait
 // longer than one of its operations, not even while it holds a snapshot.
 //
@@ -312,7 +314,8 @@ bool AtBeginning(TableHandle handle);
 void SeekGreaterOrEqual(TableHandle handle, const std::vector<std::string>& keys);
 
 // record must be the table's record length already ("Type mismatch" otherwise); it
-// receives the current record, each column padded with blanks to its width.
+// receives the current record, each column padded with blanks to its width (as the move
+// that made it current read it, when it follows that move at once: see the contract).
 void ReadRecord(TableHandle handle, std::string& record);
 void InsertRecord(TableHandle handle, const std::string& record);
 void UpdateRecord(TableHandle handle, const std::string& record);
