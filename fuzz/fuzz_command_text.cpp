@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "cmdline/usage_error.h"
-#include "quick/command_text.h"
-#include "quick/qrvs_options.h"
+#include "qrvs/command_text.h"
+#include "qrvs/qrvs_options.h"
 #include "search_text/alternatives.h"
 #include "search_text/letters.h"
 

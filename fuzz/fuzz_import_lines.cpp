@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "fuzz/scratch_file.h"
-#include "gen/import_file.h"
-#include "gen/import_format.h"
-#include "gen/run_error.h"
+#include "qrvngen/import_file.h"
+#include "qrvngen/import_format.h"
+#include "qrvngen/run_error.h"
 #include "store/zip_table.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "fuzz/scratch_file.h"
-#include "quick/checked_rows.h"
-#include "quick/list_reader.h"
+#include "qrvs/checked_rows.h"
+#include "qrvs/list_reader.h"
 
 namespace {
 

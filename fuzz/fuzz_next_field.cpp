@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "gen/import_format.h"
+#include "qrvngen/import_format.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tools/import_scramble.h"
 
-#include "gen/import_offset.h"
+#include "qrvngen/import_offset.h"
 
 namespace qrvn {
 

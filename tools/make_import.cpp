@@ -2,7 +2,7 @@
 //
 // Turns a text of ZIP|ST|CITY|AC lines (CR LF or LF line ends) into the five import
 // files QRVN1.DAT to QRVN5.DAT in OUTPUT_DIR: the lines in their order, split into five
-// parts of nearly equal line count, each line scrambled as gen/import_offset.h says and
+// parts of nearly equal line count, each line scrambled as qrvngen/import_offset.h says and
 // ended by CR LF. The same text always gives the same bytes.
 //
 // A character that an import file cannot carry (a control character, or one whose
@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "gen/import_file.h"
+#include "qrvngen/import_file.h"
 #include "tools/import_scramble.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gen/import_file.h"
-#include "gen/import_format.h"
+#include "qrvngen/import_file.h"
+#include "qrvngen/import_format.h"
 #include "store/store.h"
 #include "store/zip_table.h"
 

@@ -18,7 +18,7 @@
 #include "tests/faults/fault_seed.h"
 #include "tests/faults/shipped_files.h"
 #include "tests/faults/table_check.h"
-#include "tests/gen/gen_files.h"
+#include "tests/qrvngen/gen_files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/support.h"
 

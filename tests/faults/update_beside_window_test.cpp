@@ -13,7 +13,7 @@
 #include "store/zip_table.h"
 #include "tests/faults/qrvn_driver.h"
 #include "tests/faults/table_check.h"
-#include "tests/gen/gen_files.h"
+#include "tests/qrvngen/gen_files.h"
 #include "tests/support/support.h"
 
 namespace qrvn::testing {

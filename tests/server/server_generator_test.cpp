@@ -18,7 +18,7 @@
 #include "store/store.h"
 #include "store/zip_table.h"
 #include "tests/faults/table_check.h"
-#include "tests/gen/gen_files.h"
+#include "tests/qrvngen/gen_files.h"
 #include "tests/server/server_test.h"
 #include "tests/support/fixture.h"
 #include "tests/support/support.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Scrambling the lines of a source text for the import files: the inverse of the
-// generator's UnscrambleLine, by the rules of gen/import_offset.h.
+// generator's UnscrambleLine, by the rules of qrvngen/import_offset.h.
 
 #include <cstddef>
 #include <optional>
