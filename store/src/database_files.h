@@ -44,7 +44,7 @@
 //   the disk full while making .................................. "Disk full"
 //   something other than an ordinary file at the database's
 //   name, or at its lock file's (a symbolic link, a folder) ..... "Bad file name or number"
-//   a program's lock held longer than kBusyTimeout while opening  "Database in use by another program"
+//   a program's lock held longer than kLockWait while opening  "Database in use by another program"
 //   the same while making ........................................ "Bad file mode"
 //   removing refused by the folder's or the file's permissions .. "Bad file mode"
 //   removing while a program holds the database ................. "Database in use by another program"

@@ -20,7 +20,7 @@
 // of format 3 has its indexes built again. Then the header takes this format's number.
 // A kill at any moment leaves the file of the earlier format or of this one, never a
 // mix, and another program that opens the file meanwhile waits for the transaction
-// (up to kBusyTimeout) and finds the file of this format.
+// (up to kLockWait) and finds the file of this format.
 
 #include <cstdint>
 

@@ -46,7 +46,7 @@ bool LockNow(int fd, int operation) {
 bool LockWithin(int fd, int operation) {
     // The clock is read only once the lock is found held: most locks are free.
     if (LockNow(fd, operation)) return true;
-    const auto deadline = std::chrono::steady_clock::now() + kBusyTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     auto pause = std::chrono::microseconds(100);
     while (!LockNow(fd, operation)) {
         if (std::chrono::steady_clock::now() >= deadline) return false;

@@ -11,11 +11,9 @@
 #include <string>
 #include <utility>
 
-namespace qrvn {
+#include "lock_wait.h"
 
-// How long a program waits for another program's lock before it gives up ("Bad file
-// mode").
-inline constexpr std::chrono::milliseconds kBusyTimeout = std::chrono::seconds(30);
+namespace qrvn {
 
 // An open file descriptor, closed when the object goes (or -1: none).
 class FileDescriptor {
@@ -49,7 +47,7 @@ FileId IdOf(int fd);
 FileId IdOf(const struct stat& status);
 
 // Takes a flock lock (LOCK_SH or LOCK_EX) on fd, trying again while another program
-// holds a conflicting one, for up to kBusyTimeout; false when it is still held then.
+// holds a conflicting one, for up to kLockWait; false when it is still held then.
 bool LockWithin(int fd, int operation);
 // Takes a flock lock at once; false when another open file holds a conflicting one.
 bool LockNow(int fd, int operation);

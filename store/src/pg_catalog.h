@@ -118,7 +118,7 @@ bool HasStoreTables(Connection& connection);
 void RefuseWhileOpenElsewhere(Connection& connection);
 // Drops every table of the store in the schema, in one transaction, unless a program
 // has one open ("Database in use by another program", and nothing changes; see In use
-// in pg_connection.h): the tables locked first, waiting up to 30 seconds for the
+// in pg_connection.h): the tables locked first, waiting up to kLockWait for the
 // sessions that use them (then "Database in use by another program" with the cause).
 void DropStoreTables(Connection& connection);
 

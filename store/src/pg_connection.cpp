@@ -104,15 +104,19 @@ namespace {
 // whether its transactions were read only before the store made them so, then the
 // settings made.
 constexpr int kSessionColumns = 8;
-constexpr const char* kSession =
-    "SELECT n.oid, n.nspname, pg_catalog.current_setting('transaction_read_only'), "
-    "pg_catalog.set_config('search_path', pg_catalog.concat('pg_catalog, ', pg_catalog.quote_ident(n.nspname), "
-    "', pg_temp'), false) IS NULL AS search_path, "
-    "pg_catalog.set_config('default_transaction_read_only', 'on', false) IS NULL AS read_only, "
-    "pg_catalog.set_config('synchronous_commit', 'on', false) IS NULL AS synchronous_commit, "
-    "pg_catalog.set_config('lock_timeout', '30s', false) IS NULL AS lock_timeout, "
-    "pg_catalog.set_config('row_security', 'off', false) IS NULL AS row_security "
-    "FROM pg_catalog.pg_namespace n WHERE n.nspname OPERATOR(pg_catalog.=) pg_catalog.current_schema()";
+std::string SessionStatement() {
+    return "SELECT n.oid, n.nspname, pg_catalog.current_setting('transaction_read_only'), "
+           "pg_catalog.set_config('search_path', pg_catalog.concat('pg_catalog, ', pg_catalog.quote_ident(n.nspname), "
+           "', pg_temp'), false) IS NULL AS search_path, "
+           "pg_catalog.set_config('default_transaction_read_only', 'on', false) IS NULL AS read_only, "
+           "pg_catalog.set_config('synchronous_commit', 'on', false) IS NULL AS synchronous_commit, "
+           "pg_catalog.set_config('lock_timeout', '" +
+           std::to_string(kLockWait.count()) +
+           "s', false) IS NULL AS lock_timeout, "
+           "pg_catalog.set_config('row_security', 'off', false) IS NULL AS row_security "
+           "FROM pg_catalog.pg_namespace n WHERE n.nspname OPERATOR(pg_catalog.=) pg_catalog.current_schema()";
+}
+
 
 // Begins the transaction of a snapshot (HoldSnapshot).
 constexpr const char* kBeginSnapshot = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
@@ -126,7 +130,7 @@ void Connection::SetUpSession() {
     // owner creates is found before the system's. Transactions are read only unless a
     // write begins one (see Reads and writes above). The same statement looks at the
     // store's tables (SessionQuery), which the open that usually follows takes.
-    static const std::string query = SessionQuery(kSession);
+    static const std::string query = SessionQuery(SessionStatement());
     look_.reset();
     Result schema = Run(query, {}, SessionColumns(kSessionColumns));
     // No schema of the search path exists: there is nowhere to keep a table.
@@ -543,7 +547,7 @@ void Connection::TakeKeyAgainstPeers(std::int64_t key, const char* right) {
         "AND EXISTS (SELECT FROM pg_catalog.pg_class c WHERE c.relnamespace OPERATOR(pg_catalog.=) $2::pg_catalog.oid "
         "AND c.relkind OPERATOR(pg_catalog.=) 'r' AND pg_catalog.has_table_privilege(a.usesysid, c.oid, $3)) "
         "ORDER BY l.pid LIMIT 1)";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + kLockWait;
     for (;;) {
         const Result taken = Run(kTake, Params().Number(key).Text(std::to_string(schemaOid_)).Text(right),
                                  {Column::Text, Column::Text});

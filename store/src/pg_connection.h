@@ -10,7 +10,7 @@
 //
 // The connection's own settings, whatever the server's defaults: names travel as
 // single-byte LATIN1; every commit is synced before it returns (synchronous_commit on);
-// a statement waits up to 30 seconds for another session's lock (lock_timeout); a
+// a statement waits up to kLockWait (lock_wait.h) for another session's lock (lock_timeout); a
 // statement that row-level security would bind fails ("Bad file mode") instead of
 // running a policy or hiding a row (row_security off), even where it was turned on
 // after the table was checked (pg_found_table.h). The
@@ -94,7 +94,7 @@
 //
 // Failures: the server's errors give the store's messages as pg_error.h lists them,
 // with the server's own message as the cause (or the store's where it tells more: a lock
-// not granted in 30 seconds); a connection that cannot be made or is lost gives "Bad
+// not granted within kLockWait); a connection that cannot be made or is lost gives "Bad
 // file name or number" with libpq's message as the cause, a setting libpq cannot read
 // the same with libpq's reason (no piece of the setting but its keywords), a setting
 // that holds a password the same with "a password in the setting is refused: use
@@ -112,6 +112,7 @@
 #include <string>
 #include <string_view>
 
+#include "lock_wait.h"
 #include "pg_error.h"
 #include "pg_result.h"
 #include "store/store_error.h"
@@ -213,7 +214,7 @@ public:
     // The statement that begins a transaction that writes.
     const std::string& BeginWrite() const { return beginWrite_; }
     // Runs body, statements that take a strong lock on a table (DDL), in a transaction of
-    // its own whose lock waits give up after 100 ms, tried again until 30 seconds have
+    // its own whose lock waits give up after 100 ms, tried again until kLockWait has
     // passed: a statement waiting for a strong lock holds up every later statement on
     // its table, so it must never wait long at a time. The second form sends the
     // transaction with its statements (sql) in one message.
@@ -252,7 +253,7 @@ public:
     // doing what the key is for (a build, a batch). Waits only for a session of a role
     // with right (a table privilege, "UPDATE") on a table of the schema: any role may take
     // any advisory key, so a key held by a role without it keeps no one out, and this
-    // session goes on without holding it. A peer holding it for 30 seconds gives
+    // session goes on without holding it. A peer holding it for kLockWait gives
     // "Database in use by another program", naming it. A new session takes it again
     // (Reconnect) until ReleaseKey.
     void TakeKeyAgainstPeers(std::int64_t key, const char* right);
@@ -313,7 +314,7 @@ private:
     // Whether the server answers on this connection.
     bool Answers() const;
     // Runs attempt (which throws StoreError on a failure) until it succeeds, fails other
-    // than for a lock not granted in time, or 30 seconds have passed.
+    // than for a lock not granted in time, or kLockWait has passed.
     template <typename Attempt>
     void RetriedWhileLocked(Attempt attempt);
 
@@ -348,7 +349,7 @@ private:
 
 template <typename Attempt>
 void Connection::RetriedWhileLocked(Attempt attempt) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + kLockWait;
     if (transaction_ == Transaction::Batch || transaction_ == Transaction::FailedBatch) {
         throw StoreError(StoreCode::BadFileMode);
     }

@@ -91,7 +91,7 @@ void Configure(sqlite3* db, bool onlyReads) {
     SetOption(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, false);
     SetOption(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, false);
     SetOption(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, onlyReads);
-    sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
+    sqlite3_busy_timeout(db, static_cast<int>(std::chrono::milliseconds(kLockWait).count()));
     int persist = 1;
     const int persisting = sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     if (persisting != SQLITE_OK) sqlite::Fail(db, persisting);

@@ -8,7 +8,7 @@
 // the log, and a reader can tell cheaply whether anything was committed (see
 // Freshness). Every commit is synced before it returns (synchronous FULL), but for the
 // commits of bulk insert groups (BeginGroup). Another program's lock is waited for up
-// to kBusyTimeout.
+// to kLockWait.
 //
 // The log and its shared index stay beside the file for good (SQLite's persistent
 // log), made when the file was made: closing never removes them, and the log is cut
@@ -31,7 +31,7 @@
 // if the file was removed or replaced meanwhile, the write reached no file that other
 // programs read, and it fails with "Bad file name or number".
 //
-// Locks of other programs: a read waits for them up to kBusyTimeout (or SQLite's own
+// Locks of other programs: a read waits for them up to kLockWait (or SQLite's own
 // retries, about 10 seconds, for the locks of the shared index) and then fails with
 // "Database in use by another program"; a write fails with "Bad file mode"; either with
 // the programs holding them as the cause (sqlite_error.h). Neither is ever "Database
@@ -126,7 +126,7 @@ public:
         });
     }
     // A batch of writes committed as one (store.h, WriteBatch): BeginBatch takes the
-    // file's write lock (waiting up to kBusyTimeout for another program's), and every
+    // file's write lock (waiting up to kLockWait for another program's), and every
     // Write until CommitBatch or RollBackBatch joins it. "Bad file mode" when a batch is
     // open already, and from a write or CommitBatch after a failure rolled the batch back.
     void BeginBatch();
