@@ -30,8 +30,9 @@ const qrvn::cmdline::ProgramText Program{
     "Usage: qrvn [OPTION]\n",
     "Usage: qrvn [OPTION]\n"
     "The Quorvane window on the terminal: look up, browse, correct and print the zip\n"
-    "code table of the database QRVN.DBZ in the current folder. Without a database\n"
-    "there, it offers to build one with qrvngen. The keys and menus: qrvn(1).\n"
+    "code table of the database QRVN.DBZ: installed, in the installation's state\n"
+    "folder, else in the current folder. Without a database there, it offers to\n"
+    "build one with qrvngen. The keys and menus: qrvn(1).\n"
     "\n"
     "  --help       show this help and end\n"
     "  --version    show the version and end\n"

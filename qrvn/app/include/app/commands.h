@@ -7,7 +7,8 @@
 namespace qrvn::app {
 
 // ---- Start-up and shutdown (startup.cpp) ----
-// The window's load event. Opens QRVN.DBZ in the current directory; when the file is
+// The window's load event. Opens the database (DatabasePath, program_state.h: in the
+// installation's state folder, or in the current folder from a ready folder); when it is
 // missing, asks "Create Data Base File Now?" (Yes/No, "Build Database"): Yes runs the
 // generator (generator.h) and tests for the file again, anything else ends the program
 // without creating anything. Then makes the ZIP index current, reads and shows the first
