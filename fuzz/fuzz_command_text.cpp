@@ -48,7 +48,7 @@ bool HasSmallLetter(const std::string& text) {
 bool IsTrimmed(const std::string& text) { return text.empty() || (text.front() != ' ' && text.back() != ' '); }
 
 void CheckSearchText(const std::string& commandText) {
-    const std::optional<qrvn::quick::SearchText> search = qrvn::quick::ParseSearchText(commandText);
+    const std::optional<qrvn::search_text::CityAndState> search = qrvn::search_text::SplitAtFirstComma(commandText);
     const std::size_t comma = commandText.find(',');
     Require(search.has_value() == (comma != std::string::npos));
     if (!search) return;

@@ -26,11 +26,4 @@ std::string CommandText(const std::vector<std::string>& arguments) {
     return TrimBlanks(term::Capitals(joined));
 }
 
-std::optional<SearchText> ParseSearchText(const std::string& commandText) {
-    const std::size_t comma = commandText.find(',');
-    if (comma == std::string::npos) return std::nullopt;
-    return SearchText{TrimBlanks(term::Capitals(commandText.substr(0, comma))),
-                      TrimBlanks(term::Capitals(commandText.substr(comma + 1)))};
-}
-
 }  // namespace qrvn::quick

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "qrvs/command_text.h"
+#include "search_text/alternatives.h"
 
 namespace qrvn::quick {
 
@@ -123,7 +124,7 @@ std::optional<Criteria> CriteriaOf(const Request& request, term::Charset charset
         const std::optional<std::vector<std::string>> stored = StoredArguments(request.words, charset);
         if (!stored) return std::nullopt;
         const std::string commandText = CommandText(*stored);
-        if (const std::optional<SearchText> search = ParseSearchText(commandText)) {
+        if (const std::optional<search_text::CityAndState> search = search_text::SplitAtFirstComma(commandText)) {
             criteria.city = search->city;
             criteria.state = search->state;
             stateAfterComma = !search->state.empty();

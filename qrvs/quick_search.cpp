@@ -9,6 +9,7 @@
 #include "qrvs/pages.h"
 #include "qrvs/row_writer.h"
 #include "qrvs/text_rows.h"
+#include "search_text/alternatives.h"
 #include "site/layout.h"
 #include "store/store.h"
 #include "store/zip_table.h"
@@ -65,7 +66,7 @@ int QuickSearch(const Request& request, const std::string& databasePath, term::T
         return Found;
     }
     OpenQuickTable(databasePath);
-    const std::optional<SearchText> search = ParseSearchText(CommandText(*stored));
+    const std::optional<search_text::CityAndState> search = search_text::SplitAtFirstComma(CommandText(*stored));
     if (!search) {
         ShowUsage(screen);
         CloseAll();

@@ -7,8 +7,16 @@
 #include "search_text/letters.h"
 #include "search_text/state_names.h"
 #include "store/zip_table.h"
+#include "term/text_edge.h"
 
 namespace qrvn::search_text {
+
+std::optional<CityAndState> SplitAtFirstComma(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    return CityAndState{TrimBlanks(term::Capitals(text.substr(0, comma))),
+                        TrimBlanks(term::Capitals(text.substr(comma + 1)))};
+}
 
 namespace {
 

@@ -39,36 +39,5 @@ TEST(StoredArguments, TakesTypedArgumentsAsLatin1OrRefusesThem) {
     EXPECT_EQ(StoredArguments({}, term::Charset::Utf8), Arguments{});
 }
 
-TEST(ParseSearchText, SplitsAtTheFirstCommaIntoCityAndState) {
-    struct Case {
-        std::string commandText;
-        std::string city;
-        std::string state;
-    };
-    const Case cases[] = {
-        {"SAINT JOSEPH, MI", "SAINT JOSEPH", "MI"},
-        {"ATHENS,MI", "ATHENS", "MI"},
-        {"ATHENS ,   MI", "ATHENS", "MI"},
-        {"athens, mi", "ATHENS", "MI"},
-        {"ATHENS, MI, X", "ATHENS", "MI, X"},
-        {", MI", "", "MI"},
-        {"ATHENS,", "ATHENS", ""},
-        {",", "", ""},
-        {"ATHENS, MIX", "ATHENS", "MIX"},
-    };
-    for (const Case& c : cases) {
-        const std::optional<SearchText> search = ParseSearchText(c.commandText);
-        ASSERT_TRUE(search.has_value()) << c.commandText;
-        EXPECT_EQ(search->city, c.city) << c.commandText;
-        EXPECT_EQ(search->state, c.state) << c.commandText;
-    }
-}
-
-TEST(ParseSearchText, GivesNothingWithoutAComma) {
-    for (const std::string commandText : {"", "ATHENS MI", "ATHENS; MI"}) {
-        EXPECT_FALSE(ParseSearchText(commandText).has_value()) << commandText;
-    }
-}
-
 }  // namespace
 }  // namespace qrvn::quick

@@ -90,5 +90,36 @@ TEST(StateAsSought, CutsTheStateToItsColumnAsTheSeekDoes) {
     for (const auto& [state, sought] : cases) EXPECT_EQ(StateAsSought(state), sought) << state;
 }
 
+TEST(SplitAtFirstComma, PutsTheCityBeforeAndTheStateAfterInCapitalsTrimmed) {
+    struct Case {
+        std::string text;
+        std::string city;
+        std::string state;
+    };
+    const Case cases[] = {
+        {"SAINT JOSEPH, MI", "SAINT JOSEPH", "MI"},
+        {"ATHENS,MI", "ATHENS", "MI"},
+        {"ATHENS ,   MI", "ATHENS", "MI"},
+        {"athens, mi", "ATHENS", "MI"},
+        {"ATHENS, MI, X", "ATHENS", "MI, X"},
+        {", MI", "", "MI"},
+        {"ATHENS,", "ATHENS", ""},
+        {",", "", ""},
+        {"ATHENS, MIX", "ATHENS", "MIX"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<CityAndState> search = SplitAtFirstComma(c.text);
+        ASSERT_TRUE(search.has_value()) << c.text;
+        EXPECT_EQ(search->city, c.city) << c.text;
+        EXPECT_EQ(search->state, c.state) << c.text;
+    }
+}
+
+TEST(SplitAtFirstComma, GivesNothingWithoutAComma) {
+    for (const std::string text : {"", "ATHENS MI", "ATHENS; MI"}) {
+        EXPECT_FALSE(SplitAtFirstComma(text).has_value()) << text;
+    }
+}
+
 }  // namespace
 }  // namespace qrvn::search_text

@@ -1,5 +1,6 @@
 #pragma once
-// The quick-search command's request: its command text and the city and state in it.
+// The quick-search command's request: its command text (the city and state in it:
+// search_text::SplitAtFirstComma).
 
 #include <optional>
 #include <string>
@@ -18,14 +19,5 @@ std::optional<std::vector<std::string>> StoredArguments(const std::vector<std::s
 // The command text: the (stored) arguments joined by single blanks, in capitals
 // (term::Capitals), trimmed of blanks at both ends (search_text::TrimBlanks).
 std::string CommandText(const std::vector<std::string>& arguments);
-
-struct SearchText {
-    std::string city;   // may be empty
-    std::string state;  // may be empty or longer than two characters
-};
-
-// Splits the command text at its first comma: the city before it, the state after it,
-// each in capitals and trimmed of blanks. No comma: no search text.
-std::optional<SearchText> ParseSearchText(const std::string& commandText);
 
 }  // namespace qrvn::quick

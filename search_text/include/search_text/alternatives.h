@@ -15,6 +15,7 @@
 //     store's order puts them after Z, and there is one reading per text typed, not
 //     per row. The shipped rows are plain ASCII.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct CityAndState {
     std::string state;
     bool operator==(const CityAndState&) const = default;
 };
+
+// A search text split at its first comma: the city is what stands before it and the
+// state what stands after it, each in capitals (term::Capitals) and trimmed of blanks at
+// both ends. Nothing when the text has no comma.
+std::optional<CityAndState> SplitAtFirstComma(const std::string& text);
 
 // The readings of typed other than typed itself, in the order to try them; empty when
 // there is none. A state's readings are the state as typed and the code it names
