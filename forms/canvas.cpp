@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "forms/utf8.h"
+#include "term/utf8.h"
 #include "term/text_edge.h"
 
 namespace qrvn::forms {
@@ -122,7 +122,7 @@ void Canvas::Frame(const Rect& area, Style style) {
 
 std::string Canvas::RowText(int row) const {
     std::string text;
-    for (const Cell& cell : cells_.at(row)) text += EncodeUtf8(cell.character);
+    for (const Cell& cell : cells_.at(row)) text += term::EncodeUtf8(cell.character);
     return text;
 }
 

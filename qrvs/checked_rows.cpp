@@ -4,6 +4,7 @@
 #include <set>
 
 #include "qrvs/json_rows.h"
+#include "term/utf8.h"
 
 namespace qrvn::quick {
 
@@ -20,15 +21,7 @@ std::string ColumnKey(std::size_t column) { return "column_" + std::to_string(co
 std::string AsUtf8(std::string_view text) {
     if (term::IsText(text, term::Charset::Utf8)) return std::string(text);
     std::string utf8;
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 0x80) {
-            utf8 += c;
-        } else {
-            utf8 += static_cast<char>(0xC0 | (code >> 6));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
+    for (const char c : text) utf8 += term::EncodeUtf8(static_cast<unsigned char>(c));
     return utf8;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "term/utf8.h"
+
 namespace qrvn::term {
 
 namespace {
@@ -91,8 +93,7 @@ std::string ShowableText(std::string_view stored, Charset charset) {
         if (IsControlCharacter(code)) {
             AppendEscape(shown, code);
         } else if (code >= 0x80 && charset == Charset::Utf8) {
-            shown += static_cast<char>(0xC0 | (code >> 6));
-            shown += static_cast<char>(0x80 | (code & 0x3F));
+            shown += EncodeUtf8(code);
         } else {
             shown += c;
         }

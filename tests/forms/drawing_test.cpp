@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "forms/screen.h"
-#include "forms/utf8.h"
+#include "term/utf8.h"
 #include "window/frm_main.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -16,7 +16,7 @@ namespace {
 // The cells of row from column first to column last, as text.
 std::string Cells(const Canvas& canvas, int row, int first, int last) {
     std::string text;
-    for (int column = first; column <= last; ++column) text += EncodeUtf8(canvas.At(row, column).character);
+    for (int column = first; column <= last; ++column) text += term::EncodeUtf8(canvas.At(row, column).character);
     return text;
 }
 

@@ -1,6 +1,6 @@
-#include "forms/utf8.h"
+#include "term/utf8.h"
 
-namespace qrvn::forms {
+namespace qrvn::term {
 
 std::string EncodeUtf8(char32_t character) {
     std::string encoded;
@@ -22,4 +22,4 @@ std::string EncodeUtf8(char32_t character) {
     return encoded;
 }
 
-}  // namespace qrvn::forms
+}  // namespace qrvn::term
