@@ -117,7 +117,6 @@ std::string SessionStatement() {
            "FROM pg_catalog.pg_namespace n WHERE n.nspname OPERATOR(pg_catalog.=) pg_catalog.current_schema()";
 }
 
-
 // Begins the transaction of a snapshot (HoldSnapshot).
 constexpr const char* kBeginSnapshot = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 
@@ -183,7 +182,7 @@ void Connection::Resume() {
     // What the old session held is gone with it: a batch stays failed until its owner ends
     // it, a snapshot begins again with the next read.
     transaction_ = transaction_ == Transaction::Batch ? Transaction::FailedBatch : transaction_;
-    if (transaction_ == Transaction::Snapshot || transaction_ == Transaction::Begun) transaction_ = Transaction::None;
+    if (SnapshotTransactionOpen()) transaction_ = Transaction::None;
     ++generation_;
     prepared_.clear();
     SetUpSession();
@@ -264,9 +263,11 @@ void Connection::Release(const std::string& setting, std::shared_ptr<Connection>
     try {
         // The snapshot's end and the in-use mark's, in one message.
         if (connection->group_ != nullptr) connection->group_->Finish();
-        const Transaction open = connection->transaction_;
-        std::string end = open == Transaction::Snapshot || open == Transaction::Begun ? "COMMIT; " : "";
-        connection->transaction_ = open == Transaction::Snapshot || open == Transaction::Begun ? Transaction::None : open;
+        std::string end;
+        if (connection->SnapshotTransactionOpen()) {
+            end = "COMMIT; ";
+            connection->transaction_ = Transaction::None;
+        }
         if (connection->inUse_) end += "SELECT pg_catalog.pg_advisory_unlock_shared(" + connection->MarkKeys() + ")";
         if (!end.empty()) connection->Execute(end.c_str());
         connection->inUse_ = false;
@@ -393,7 +394,7 @@ void Connection::BeforeRead() {
 void Connection::EndTransaction() {
     // The group ends by committing, which tells this connection (GroupEnded).
     if (group_ != nullptr) group_->Finish();
-    if (transaction_ == Transaction::Snapshot || transaction_ == Transaction::Begun) {
+    if (SnapshotTransactionOpen()) {
         transaction_ = Transaction::None;
         try {
             Execute("COMMIT");
@@ -480,8 +481,8 @@ void Connection::MarkInUse(bool beginSnapshot) {
     for (int attempt = 0; attempt < kMarkAttempts && !inUse_; ++attempt) {
         markKey_ = static_cast<std::uint32_t>(keys());
         const bool begin = beginSnapshot && attempt == 0 && transaction_ == Transaction::None;
-        const std::string mark = std::string(begin ? kBeginSnapshot : "").append(begin ? "; " : "")
-                                     .append("SELECT pg_catalog.pg_try_advisory_lock_shared(").append(MarkKeys()).append(")");
+        std::string mark = begin ? std::string(kBeginSnapshot) + "; " : std::string();
+        mark += "SELECT pg_catalog.pg_try_advisory_lock_shared(" + MarkKeys() + ")";
         Result marked = Check(PQexec(connection_, mark.c_str()), {Column::Text});
         if (begin) transaction_ = Transaction::Begun;
         inUse_ = marked.Bytes(0, 0) == "t";

@@ -10,10 +10,10 @@
 //
 // The connection's own settings, whatever the server's defaults: names travel as
 // single-byte LATIN1; every commit is synced before it returns (synchronous_commit on);
-// a statement waits up to kLockWait (lock_wait.h) for another session's lock (lock_timeout); a
-// statement that row-level security would bind fails ("Bad file mode") instead of
-// running a policy or hiding a row (row_security off), even where it was turned on
-// after the table was checked (pg_found_table.h). The
+// a statement waits up to kLockWait (lock_wait.h) for another session's lock
+// (lock_timeout); a statement that row-level security would bind fails ("Bad file mode")
+// instead of running a policy or hiding a row (row_security off), even where it was
+// turned on after the table was checked (pg_found_table.h). The
 // schema is the connection's current schema when it is made; every table is named with
 // it, so that what else the search path holds never changes which table a statement
 // reaches. The search path is then pinned to pg_catalog, that schema and the session's
@@ -173,8 +173,7 @@ public:
     // a bulk group was open (see Sessions lost above).
     template <typename Read>
     auto Reading(Read read) -> decltype(read()) {
-        const bool again = group_ == nullptr && (transaction_ == Transaction::None || transaction_ == Transaction::Snapshot ||
-                                                 transaction_ == Transaction::Begun);
+        const bool again = group_ == nullptr && (transaction_ == Transaction::None || SnapshotTransactionOpen());
         try {
             return read();
         } catch (const ConnectionLost&) {
@@ -281,6 +280,11 @@ private:
     // FailedBatch: a batch that a failure rolled back, not yet ended by its owner. Begun:
     // a snapshot's transaction begun with the in-use mark, not yet taken by a read.
     enum class Transaction { None, Begun, Snapshot, Batch, FailedBatch };
+    // Whether the snapshot's read-only transaction is open (begun with the in-use mark, or
+    // taken by a read under HoldSnapshot): what a COMMIT ends.
+    bool SnapshotTransactionOpen() const {
+        return transaction_ == Transaction::Begun || transaction_ == Transaction::Snapshot;
+    }
 
     Connection(PGconn* connection, std::string setting);
     // A new session for setting: libpq's connection, or ConnectionLost with libpq's
